@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Sets up a Debian 12 machine (as root), builds everything and runs every test:
+# the normal Release build with the Java suite, then the C++ tests again in an
+# AddressSanitizer + UndefinedBehaviorSanitizer build.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+
+scripts/build.sh build/release -DCMAKE_BUILD_TYPE=Release
+ctest --test-dir build/release --output-on-failure -j"$(nproc)"
+
+scripts/build.sh build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSOLVANTO_SANITIZE=ON \
+  -DSOLVANTO_JAVA=OFF -DSOLVANTO_BENCH=OFF
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build/asan --output-on-failure -j"$(nproc)"
+
+echo "all tests passed"
