@@ -65,42 +65,34 @@ TEST(PointList, OrientationTieBreaksAtTheLowestRightmostLaterPoint) {
     EXPECT_FALSE(listOf({{1, 0}, {2, 2}, {1, 0}, {0, 1}}).isCCWPolygon());
 }
 
+// The report of a crossing between edges i and j: the four end points.
+std::string report(std::initializer_list<const char*> lines) {
+    std::string out = "self crossing _____________\n";
+    for (const char* line : lines) out += std::string(line) + "\n";
+    return out + "---------------------------\n";
+}
+
 TEST(PointList, SelfCrossingReportsTheFirstPair) {
-    const PointList bowTie = listOf({{0, 0}, {1, 1}, {1, 0}, {0, 1}});
-    bool crossing = false;
-    const std::string out = captureCout([&] { crossing = bowTie.isSelfCrossingPolygon(); });
-    EXPECT_TRUE(crossing);
-    EXPECT_EQ(out,
-              "self crossing _____________\n"
-              "0 : (0 0)\n"
-              "1 : (1 1)\n"
-              "2 : (1 0)\n"
-              "3 : (0 1)\n"
-              "---------------------------\n");
-
-    // The zero-length edge 1 lets edges 0 and 2 touch at (1, 0).
-    const PointList repeated = listOf({{0, 0}, {1, 0}, {1, 0}, {1, 1}, {0, 1}});
-    const std::string out2 = captureCout([&] { crossing = repeated.isSelfCrossingPolygon(); });
-    EXPECT_TRUE(crossing);
-    EXPECT_EQ(out2,
-              "self crossing _____________\n"
-              "0 : (0 0)\n"
-              "1 : (1 0)\n"
-              "2 : (1 0)\n"
-              "3 : (1 1)\n"
-              "---------------------------\n");
-
-    // The last edge against an inner one: the fourth index wraps to 0.
-    const PointList hook = listOf({{0, 0}, {4, 0}, {4, 4}, {6, 4}, {6, 1}});
-    const std::string out3 = captureCout([&] { crossing = hook.isSelfCrossingPolygon(); });
-    EXPECT_TRUE(crossing);
-    EXPECT_EQ(out3,
-              "self crossing _____________\n"
-              "1 : (4 0)\n"
-              "2 : (4 4)\n"
-              "4 : (6 1)\n"
-              "0 : (0 0)\n"
-              "---------------------------\n");
+    struct Case {
+        const char* name;
+        PointList list;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"bow-tie", listOf({{0, 0}, {1, 1}, {1, 0}, {0, 1}}),
+         report({"0 : (0 0)", "1 : (1 1)", "2 : (1 0)", "3 : (0 1)"})},
+        // The zero-length edge 1 lets edges 0 and 2 touch at (1, 0).
+        {"repeated point", listOf({{0, 0}, {1, 0}, {1, 0}, {1, 1}, {0, 1}}),
+         report({"0 : (0 0)", "1 : (1 0)", "2 : (1 0)", "3 : (1 1)"})},
+        // The last edge against an inner one: the fourth index wraps to 0.
+        {"closing edge", listOf({{0, 0}, {4, 0}, {4, 4}, {6, 4}, {6, 1}}),
+         report({"1 : (4 0)", "2 : (4 4)", "4 : (6 1)", "0 : (0 0)"})},
+    };
+    for (const Case& k : cases) {
+        bool crossing = false;
+        EXPECT_EQ(captureCout([&] { crossing = k.list.isSelfCrossingPolygon(); }), k.expected) << k.name;
+        EXPECT_TRUE(crossing) << k.name;
+    }
 }
 
 TEST(PointList, SimplePolygonsDoNotCross) {
