@@ -39,6 +39,7 @@ private:
 };
 
 class DexelData;
+struct GridPoint;
 
 // The cursor a cutter receives for one ray.
 struct Dexel {
@@ -93,6 +94,11 @@ public:
     DexelSegment* getSegment(std::size_t n) const;
     bool getPrevNode(DexelNode& node, float h) const;
     bool getNextNode(DexelNode& node, float h) const;
+
+    // Fills a column of surface lattice points from the ray (defined with the
+    // surface grid): 8 / s + 1 points, `stride` apart, along `axis`, the first
+    // at height `start`, each next one `step` higher.
+    void updateGrid(float start, float step, GridPoint* first, std::size_t stride, std::size_t axis, std::size_t s);
 
     // 88 bytes per segment (the segment with its list entry).
     std::size_t getMemoryUsage() const;
