@@ -15,15 +15,58 @@ namespace {
 
 constexpr float EPS = geom::EPS16;
 
-// Signed distance of P from the line A->B, positive on the left; NaN for a
-// zero-length line.
-float side(const Point& A, const Point& B, const Point& P) {
+// The directed line A->B as the coefficients of its signed distance
+// function, positive on the left; NaN coefficients for a zero-length line.
+struct Line {
+    float a, b, c;
+};
+
+Line lineThrough(const Point& A, const Point& B) {
     const float L = std::hypot(A.y - B.y, B.x - A.x);
-    return ((A.y - B.y) / L) * P.x + ((B.x - A.x) / L) * P.y + (A.x * B.y - A.y * B.x) / L;
+    return {(A.y - B.y) / L, (B.x - A.x) / L, (A.x * B.y - A.y * B.x) / L};
+}
+
+float side(const Line& l, const Point& P) {
+    return l.a * P.x + l.b * P.y + l.c;
+}
+
+float side(const Point& A, const Point& B, const Point& P) {
+    return side(lineThrough(A, B), P);
+}
+
+// Not strictly right when the distance is NaN.
+bool strictlyRight(const Line& l, const Point& P) {
+    return side(l, P) < -EPS;
 }
 
 bool strictlyRight(const Point& A, const Point& B, const Point& P) {
-    return side(A, B, P) < -EPS;
+    return strictlyRight(lineThrough(A, B), P);
+}
+
+// The crossing test of disjoint() with the line of every side k (from
+// vertex k - 1 to vertex k) given.
+bool disjointSides(std::size_t i, std::size_t j, const std::vector<Point*>& points,
+                   const std::vector<Line>& sides) {
+    const std::size_t n = points.size();
+    const Point& P = *points[i];
+    const Point& Q = *points[j];
+    const Line pq = lineThrough(P, Q);
+    for (std::size_t k = 0; k < n; ++k) {
+        if (k == i || k == (i + 1) % n || k == j || k == (j + 1) % n) continue;
+        const Point& A = *points[(k + n - 1) % n];
+        const Point& B = *points[k];
+        const bool splitsSide = strictlyRight(pq, A) != strictlyRight(pq, B);
+        if (splitsSide && strictlyRight(sides[k], P) != strictlyRight(sides[k], Q)) return false;
+    }
+    return true;
+}
+
+std::vector<Line> sideLines(const std::vector<Point*>& points) {
+    const std::size_t n = points.size();
+    std::vector<Line> sides;
+    sides.reserve(n);
+    for (std::size_t k = 0; k < n; ++k) sides.push_back(lineThrough(*points[(k + n - 1) % n], *points[k]));
+    return sides;
 }
 
 // Rank of a candidate q by its angle to the ray that leaves p in direction
@@ -136,18 +179,18 @@ bool fixReflex(Point* p, const Point& q, const HalfEdge* h, const std::vector<Po
 
 void initVisibility(std::vector<Point*>& points) {
     const std::size_t n = points.size();
+    const std::vector<Line> sides = sideLines(points);
     for (std::size_t i = 0; i < n; ++i) {
         Point& p = *points[i];
-        const Point& prev = *points[(i + n - 1) % n];
-        const Point& next = *points[(i + 1) % n];
+        const Line& in = sides[i];
+        const Line& out = sides[(i + 1) % n];
         for (std::size_t j = i + 2; j < n; ++j) {
             if (i == 0 && j == n - 1) continue;
             Point& q = *points[j];
-            const bool rightIn = strictlyRight(prev, p, q);
-            const bool rightOut = strictlyRight(p, next, q);
+            const bool rightIn = strictlyRight(in, q);
+            const bool rightOut = strictlyRight(out, q);
             const bool inCone = p.reflex ? (!rightIn || !rightOut) : (!rightIn && !rightOut);
-            if (!inCone) continue;
-            if (!disjoint(static_cast<unsigned short>(i), static_cast<unsigned short>(j), points)) continue;
+            if (!inCone || !disjointSides(i, j, points, sides)) continue;
             p.visible.push_back(static_cast<unsigned short>(j));
             q.visible.push_back(static_cast<unsigned short>(i));
         }
@@ -155,19 +198,8 @@ void initVisibility(std::vector<Point*>& points) {
 }
 
 bool disjoint(unsigned short i, unsigned short j, std::vector<Point*>& points) {
-    const std::size_t n = points.size();
-    if (n == 0) return true;
-    const Point& P = *points[i];
-    const Point& Q = *points[j];
-    for (std::size_t k = 0; k < n; ++k) {
-        if (k == i || k == (i + 1u) % n || k == j || k == (j + 1u) % n) continue;
-        const Point& A = *points[(k + n - 1) % n];
-        const Point& B = *points[k];
-        const bool splitsSide = strictlyRight(P, Q, A) != strictlyRight(P, Q, B);
-        const bool splitsSegment = strictlyRight(A, B, P) != strictlyRight(A, B, Q);
-        if (splitsSide && splitsSegment) return false;
-    }
-    return true;
+    if (points.empty()) return true;
+    return disjointSides(i, j, points, sideLines(points));
 }
 
 // --- ConcaveSplitter ---
