@@ -5,12 +5,21 @@
 #include "geometry/Transform.h"
 #include "simulation/WorkItem.h"
 
+namespace parametric {
+class JParametric;
+}
+
 namespace modifier {
 
 class WorkPiece;
 
 class Tool : public WorkItem {
 public:
+    // The tool of the shape's kind, owned by the caller, with the work-item
+    // defaults; null for a null shape or a kind that has no tool. The shape
+    // may be disposed afterwards.
+    static Tool* build(const parametric::JParametric* shape, float precision);
+
     // Removes the tool's material from the piece. rel is the tool's pose in
     // the piece's frame; motion is inverse(previous rel) * rel, the identity
     // when nothing moved (or when the previous pose was never cut).

@@ -35,7 +35,7 @@ public:
     std::vector<Call> calls;
 };
 
-WorkPiece* newPiece() { return new WorkPiece(matrix::JOBB()); }
+WorkPiece* newPiece() { return new WorkPiece(matrix::JOBB(), 9, 9, 9, Eigen::Vector3f(1, 1, 1)); }
 
 Transform translation(float x, float y, float z) {
     Transform t = Transform::Identity();
