@@ -50,6 +50,28 @@ DexelData* resizeDexel(DexelData* rays, std::size_t rows, std::size_t columns, s
     return out;
 }
 
+bool getNode(DexelNode& node, const DexelData& ray, float a, float b, bool insideA, bool insideB,
+             const Eigen::Vector3f& normal) {
+    if (insideA == insideB) return false;
+    const float e = 0.05f * (b - a);
+    if (insideA) {
+        if (ray.getPrevNode(node, b)) {
+            if (!(node.height > a)) node.height = a + e;
+        } else {
+            node.height = a + e;
+            node.normal = normal;
+        }
+    } else {
+        if (ray.getNextNode(node, a)) {
+            if (!(node.height < b)) node.height = b - e;
+        } else {
+            node.height = b - e;
+            node.normal = -normal;
+        }
+    }
+    return true;
+}
+
 WorkPiece::WorkPiece(const matrix::JOBB& box, std::size_t nx, std::size_t ny, std::size_t nz,
                      const Eigen::Vector3f& spacing)
     : WorkItem(box), m_delta(spacing), nx(nx), ny(ny), nz(nz), counts{nx, ny, nz}, savedDelta(spacing) {

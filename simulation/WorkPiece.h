@@ -119,6 +119,14 @@ std::size_t adjustSize(float length, float& spacing, std::size_t& cells);
 // Normalises n and emits the GL vertices p and p + 2n into a batch of lines.
 void drawNormal(float x, float y, float z, Eigen::Vector3f& n);
 
+// A surface node of `ray` between heights a < b whose ends are inside
+// (insideA, insideB) or not: the ray's node below b (insideA) or above a
+// (insideB) when it lies between them, else one placed a twentieth of the
+// step inside, with `normal` (turned for insideB) when the ray has none.
+// False when the flags are equal.
+bool getNode(DexelNode& node, const DexelData& ray, float a, float b, bool insideA, bool insideB,
+             const Eigen::Vector3f& normal);
+
 // A new array of rows*columns rays; element r*columns + c takes over the
 // segments of rays[r*(columns + skip) + c]. The caller releases the old array.
 DexelData* resizeDexel(DexelData* rays, std::size_t rows, std::size_t columns, std::size_t skip);

@@ -287,4 +287,24 @@ TEST(WorkPiece, SplitterConstructorTakesTheRaysAndMakesItsCells) {
     for (std::size_t c = 0; c < piece.cellCount(); ++c) EXPECT_TRUE(piece.cellBuffers[c].dirty);
 }
 
+TEST(WorkPiece, GetNodeFindsOrPlacesTheCrossing) {
+    DexelData ray;
+    simtest::fill(ray, {{0, 2.3f}, {5.6f, 9}});
+    const Eigen::Vector3f n(0, 0, 1);
+    modifier::DexelNode node;
+    EXPECT_FALSE(modifier::getNode(node, ray, 2, 3, true, true, n));
+    ASSERT_TRUE(modifier::getNode(node, ray, 2, 3, true, false, n));  // the top of [0, 2.3]
+    EXPECT_EQ(node.height, 2.3f);
+    EXPECT_EQ(node.normal, n);
+    ASSERT_TRUE(modifier::getNode(node, ray, 5, 6, false, true, n));  // the bottom of [5.6, 9]
+    EXPECT_EQ(node.height, 5.6f);
+    EXPECT_EQ(node.normal, -n);
+    ASSERT_TRUE(modifier::getNode(node, ray, 3, 4, true, false, n));  // node below 4 is at 2.3 <= 3
+    EXPECT_EQ(node.height, 3.0f + 0.05f * 1.0f);
+    DexelData empty;
+    ASSERT_TRUE(modifier::getNode(node, empty, 3, 4, false, true, n));
+    EXPECT_EQ(node.height, 4.0f - 0.05f);
+    EXPECT_EQ(node.normal, -n);
+}
+
 }  // namespace
