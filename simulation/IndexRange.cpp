@@ -80,13 +80,18 @@ void IndexRange::dexelCut(Cutter* cutter, DexelData* family, Dexel& dexel) {
         const std::uint64_t si = std::max(min[i], ci == minCell[i] ? 8 * ci : 8 * ci + 1);
         const std::uint64_t ei = std::min(max[i], 8 * ci + 9);
         bool columnCarry = false;
+        // Whether the ray at the last row and column of the previous j-cell
+        // changed: that ray is the corner shared with the next i-cell of the
+        // next j-cell, which the row carry of this j-cell hands on.
+        bool cornerCarry = false;
         for (std::uint64_t cj = minCell[j]; cj < maxCell[j]; ++cj) {
             const std::uint64_t sj = std::max(min[j], cj == minCell[j] ? 8 * cj : 8 * cj + 1);
             const std::uint64_t ej = std::min(max[j], 8 * cj + 9);
             char& rowFlag = rowCarry[cj - minCell[j]];
             bool changedCell = columnCarry || rowFlag;
-            rowFlag = 0;
+            rowFlag = cornerCarry;
             columnCarry = false;
+            cornerCarry = false;
 
             Eigen::Vector3f rowPoint =
                 origin + static_cast<float>(si) * steps[i] + static_cast<float>(sj) * steps[j];
@@ -100,6 +105,7 @@ void IndexRange::dexelCut(Cutter* cutter, DexelData* family, Dexel& dexel) {
                     const bool changed = cutter->cut(dexel, p);
                     if (b == ej - 1) columnCarry = columnCarry || changed;
                     if (a == ei - 1) rowFlag = rowFlag || changed;
+                    if (a == ei - 1 && b == ej - 1) cornerCarry = cornerCarry || changed;
                     changedCell = changedCell || changed;
                     p += steps[j];
                     dexel.origin += spacingJ;

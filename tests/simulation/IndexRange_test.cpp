@@ -165,7 +165,9 @@ TEST(WorkPieceCut, ABoxThatMissesCutsNothing) {
     EXPECT_TRUE(simtest::dirtyCells(*piece).empty());
 }
 
-// Which cells a change on one Z ray flags (17 points: two cells per axis).
+// Which cells a change on one Z ray flags (17 points: two cells per axis):
+// every cell whose lattice reads the ray, also the diagonal neighbour across
+// a shared corner.
 TEST(WorkPieceCut, ChangesFlagTheirCellAndTheNeighboursSharingTheRay) {
     struct Case {
         std::size_t ix, iy;
@@ -175,7 +177,7 @@ TEST(WorkPieceCut, ChangesFlagTheirCellAndTheNeighboursSharingTheRay) {
         {3, 3, {{0, 0}}},
         {8, 3, {{0, 0}, {1, 0}}},
         {3, 8, {{0, 0}, {0, 1}}},
-        {8, 8, {{0, 0}, {0, 1}, {1, 0}}},
+        {8, 8, {{0, 0}, {0, 1}, {1, 0}, {1, 1}}},
         {9, 9, {{1, 1}}},
     };
     for (const Case& k : cases) {
