@@ -13,12 +13,17 @@ void DexelNodeFiller::recordMove(const GridPoint* corner, std::size_t axis, floa
 
 namespace {
 
-// Sets a ray node's height (normal, offset and colour stay), remembering the
-// move so that every cell reading the ray can follow it.
+// Moves a ray node along its ray, remembering the move so that every cell
+// reading the ray can follow it. Normal and colour stay; the plane offset
+// follows the node's point, so that the node still lies on the plane it
+// carries and coplanar merging never takes it for a point of its old face.
 DexelNode* moveNode(DexelNode* node, float height, const GridPoint& corner, std::size_t axis,
                     DexelNodeFiller& filler) {
-    if (node->height != height) filler.recordMove(&corner, axis, node->height, height);
-    node->height = height;
+    if (node->height != height) {
+        filler.recordMove(&corner, axis, node->height, height);
+        node->d = node->d - (height - node->height) * node->normal[axis];
+        node->height = height;
+    }
     return node;
 }
 

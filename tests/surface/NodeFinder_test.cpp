@@ -72,9 +72,9 @@ TEST(NodeFinder, LowerCornerInsideMovesTheRayEndPastIt) {
     const DexelNode* found = finders.f[0]->findNode(cube.corners, filler);
     ASSERT_EQ(found, &aBelow);
     EXPECT_FLOAT_EQ(aBelow.height, 30.0f + 0.05f * 2.0f);
-    // The face it carries stays.
+    // The face's direction and colour stay; its offset follows the point.
     EXPECT_EQ(aBelow.normal, Eigen::Vector3f(0.6f, 0.0f, 0.8f));
-    EXPECT_EQ(aBelow.d, 1.25f);
+    EXPECT_FLOAT_EQ(aBelow.d, 1.25f - (30.1f - 29.5f) * 0.8f);
     EXPECT_EQ(aBelow.color, std::optional<modifier::ColorId>(7u));
     EXPECT_EQ(filler.size(), 0u);
     ASSERT_EQ(filler.moves().size(), 1u);

@@ -1,0 +1,107 @@
+#include "surface/Grid.h"
+
+#include <cmath>
+
+#include "simulation/DexelData.h"
+
+namespace modifier {
+
+namespace {
+
+constexpr std::uint64_t point_mask[8] = {1, 2, 4, 8, 16, 32, 64, 128};
+constexpr float PLANE_OFFSET_TOLERANCE = 0.0001f;
+
+}  // namespace
+
+Grid::Grid(const Eigen::Vector3f& spacing) : cells(new LoopCell[CELLS]) { makeNodeFinders(spacing, finders); }
+
+void Grid::createFaces(TriangleBuffer& buffer, bool refine) {
+    resetCells();
+    DexelNodeFiller filler;
+    if (populateLoopCells(buffer, cells.get(), filler, refine)) mergeFaces(buffer, cells.get(), step, refine);
+    moves = filler.moves();
+    // The nodes the finders made die with the filler, now that every
+    // triangle of the cell has been appended.
+}
+
+std::uint64_t skipStep(std::int64_t n) {
+    const std::uint64_t u = static_cast<std::uint64_t>(n);
+    if (u > 7) return 8;
+    if (u == 1 || u == 2 || u == 4) return u;
+    return 1;
+}
+
+void Grid::resetCells() {
+    for (std::size_t i = 0; i < CELLS; ++i) cells[i].reset();
+}
+
+void Grid::clearInside() {
+    for (GridPoint& p : points) p.inside = false;
+}
+
+void Grid::indexOf(const GridPoint* p, std::size_t index[3]) const {
+    const std::size_t i = static_cast<std::size_t>(p - points);
+    index[0] = i / 81;
+    index[1] = (i / 9) % 9;
+    index[2] = i % 9;
+}
+
+bool Grid::populateLoopCells(TriangleBuffer& buffer, LoopCell* loopCells, DexelNodeFiller& filler, bool refine) {
+    const std::size_t s = step;
+    bool kept = false;
+    for (std::size_t x = 0; x <= 7; x += s) {
+        for (std::size_t y = 0; y <= 7; y += s) {
+            for (std::size_t z = 0; z <= 7; z += s) {
+                const GridPoint* corners[8];
+                for (std::size_t k = 0; k < 8; ++k)
+                    corners[k] = &point(x + s * (k & 1), y + s * ((k >> 1) & 1), z + s * ((k >> 2) & 1));
+                LoopCell& cell = loopCells[64 * x + 8 * y + z];
+                cell.min = corners[0]->position;
+                cell.max = corners[7]->position;
+                kept = populateCell(cell, corners, buffer, filler, refine) || kept;
+            }
+        }
+    }
+    return kept;
+}
+
+bool Grid::populateCell(LoopCell& cell, const GridPoint* const corners[8], TriangleBuffer& buffer,
+                        DexelNodeFiller& filler, bool refine) {
+    std::uint64_t type = 0;
+    for (std::size_t k = 0; k < 8; ++k)
+        if (corners[k]->inside) type += point_mask[k];
+    if (type == 0 || type == 255) return false;
+
+    bool kept = false;
+    const std::uint64_t* row = loops_map[type];
+    for (std::size_t i = 0; row[i] != ROW_END; ++i) {
+        Loop loop;
+        const DexelNode* reference = nullptr;
+        bool planar = true;
+        std::size_t n = 0;
+        for (; row[i] != LOOP_END; ++i) {
+            const std::uint64_t e = row[i];
+            const DexelNode* node = finders[e]->findNode(corners, filler);
+            loop.nodes[e] = node;
+            loop.edges[n++] = e;
+            if (!reference) {
+                reference = node;
+            } else if (planar) {
+                planar = node->normal[0] == reference->normal[0] && node->normal[1] == reference->normal[1] &&
+                         node->normal[2] == reference->normal[2] &&
+                         std::fabs(node->d - reference->d) < PLANE_OFFSET_TOLERANCE;
+            }
+        }
+        loop.edges[n] = LOOP_END;
+        if (planar && reference) {
+            loop.plane << reference->normal, reference->d;
+            cell.loops.push_back(std::make_unique<Loop>(loop));
+            kept = true;
+        } else {
+            loop.createFaces(buffer, cell.min, cell.max, refine);
+        }
+    }
+    return kept;
+}
+
+}  // namespace modifier

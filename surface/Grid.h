@@ -1,0 +1,66 @@
+#pragma once
+// The per-piece workspace of the surface rebuild: for the cell being
+// rebuilt, a lattice of 9 x 9 x 9 points classified inside or outside the
+// material and annotated with the nearby nodes of the rays through them; the
+// twelve edge node finders; and the 512 loop cells of the cell's cubes.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <Eigen/Core>
+
+#include "surface/GridPoint.h"
+#include "surface/Loop.h"
+#include "surface/NodeFinder.h"
+#include "surface/TriangleBuffer.h"
+
+namespace modifier {
+
+class Grid {
+public:
+    static constexpr std::size_t POINTS = 729;
+    static constexpr std::size_t CELLS = 512;
+
+    // spacing: the piece's dexel spacing. Step 1.
+    explicit Grid(const Eigen::Vector3f& spacing);
+    Grid(const Grid&) = delete;
+    Grid& operator=(const Grid&) = delete;
+    ~Grid() = default;
+
+    // Builds the triangles of the current cell (its lattice filled) into
+    // `buffer`; refine chooses the refiner over plain fans for non-planar
+    // loops. Ray nodes the finders move are listed in `moves` until the
+    // next call.
+    void createFaces(TriangleBuffer& buffer, bool refine);
+
+    // Frees the loops of all loop cells.
+    void resetCells();
+
+    // Types every used cube and builds its loops; true when some cube kept a
+    // planar loop.
+    bool populateLoopCells(TriangleBuffer& buffer, LoopCell* cells, DexelNodeFiller& filler, bool refine);
+    bool populateCell(LoopCell& cell, const GridPoint* const corners[8], TriangleBuffer& buffer,
+                      DexelNodeFiller& filler, bool refine);
+
+    // Clears `inside` on every point.
+    void clearInside();
+
+    GridPoint& point(std::size_t ix, std::size_t iy, std::size_t iz) { return points[81 * ix + 9 * iy + iz]; }
+    // Lattice indices of a point of this grid.
+    void indexOf(const GridPoint* p, std::size_t index[3]) const;
+
+    std::unique_ptr<NodeFinder> finders[12];
+    std::unique_ptr<LoopCell[]> cells;
+    std::uint64_t step = 1;  // lattice step in dexel spacings: 1, 2, 4 or 8
+    GridPoint points[POINTS];
+    Eigen::Vector3f cellOrigin = Eigen::Vector3f::Zero();  // lower corner of the current cell
+    std::vector<NodeMove> moves;                           // of the last createFaces
+};
+
+// The lattice step a surface skip of n asks for: n when it divides 8 (1, 2,
+// 4, 8), 8 for anything above 7 or below 0, else 1.
+std::uint64_t skipStep(std::int64_t n);
+
+}  // namespace modifier

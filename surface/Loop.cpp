@@ -1,0 +1,175 @@
+#include "surface/Loop.h"
+
+#include <cmath>
+
+#include "surface/Refiner.h"
+
+namespace modifier {
+
+namespace {
+
+constexpr float PLANE_OFFSET_TOLERANCE = 0.0001f;
+
+bool sameNormal(const Eigen::Vector4f& plane, const Eigen::Vector4f& other) {
+    return plane[0] == other[0] && plane[1] == other[1] && plane[2] == other[2];
+}
+
+// Whether every cube of the group that the plane crosses has its loop on
+// the plane. Where one has not, the plane's face ends inside the group (at
+// an edge of the material, say): a merged loop would cover that cube too,
+// over the surface its own loops make, and leave holes where those meet
+// their neighbours.
+bool planeCoveredByLoops(const Eigen::Vector4f& plane, LoopCell* const sub[8], Loop* const found[8]) {
+    for (std::size_t j = 0; j < 8; ++j) {
+        if (found[j]) continue;
+        Loop probe;
+        probe.plane = plane;
+        if (probe.updateIndexes(sub[j]->min, sub[j]->max)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool Loop::updateIndexes(const Eigen::Vector3f& min, const Eigen::Vector3f& max) {
+    std::uint64_t mask = 0;
+    for (std::uint64_t k = 0; k < 8; ++k) {
+        const float x = (k & 1) ? max[0] : min[0];
+        const float y = (k & 2) ? max[1] : min[1];
+        const float z = (k & 4) ? max[2] : min[2];
+        if (plane[0] * x + plane[1] * y + plane[2] * z + plane[3] < 0.0f) mask |= std::uint64_t(1) << k;
+    }
+    if (mask == 0 || mask == 255) return false;
+    for (std::size_t i = 0; i < 10; ++i) edges[i] = loops_map[mask][i];
+    return true;
+}
+
+void Loop::createFaces(TriangleBuffer& buffer, const Eigen::Vector3f& min, const Eigen::Vector3f& max,
+                       bool refine) const {
+    if (refine) {
+        Refiner refiner(min, max, nodes);
+        refiner.refineLoop(edges, buffer);
+        return;
+    }
+    if (edges[0] == LOOP_END || edges[1] == LOOP_END) return;
+    for (std::size_t k = 2; k < 10 && edges[k] != LOOP_END; ++k) {
+        addVertex(buffer, edges[0], min, max);
+        addVertex(buffer, edges[k - 1], min, max);
+        addVertex(buffer, edges[k], min, max);
+    }
+}
+
+void Loop::addVertex(TriangleBuffer& buffer, std::uint64_t edge, const Eigen::Vector3f& min,
+                     const Eigen::Vector3f& max) const {
+    const DexelNode& node = *nodes[edge];
+    Eigen::Vector3f point;
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+        const std::uint64_t where = poitMap[edge][axis];
+        point[axis] = where == 0 ? min[axis] : where == 1 ? max[axis] : node.height;
+    }
+    buffer.addVertex(node.color ? *node.color : buffer.pieceColor, node.normal, point);
+}
+
+bool LoopCell::merge(LoopCell* const sub[8], TriangleBuffer& buffer, bool refine) {
+    min = sub[0]->min;
+    max = sub[7]->max;
+    bool merged = false;
+    std::size_t i = 0;
+    while (i < 8) {
+        Loop* first = sub[i]->firstUnvisitedLoop();
+        if (!first) {
+            ++i;
+            continue;
+        }
+        Loop* found[8] = {};
+        found[i] = first;
+        first->visited = true;
+        for (std::size_t j = i + 1; j < 8; ++j) found[j] = sub[j]->findLoop(first->plane);
+        std::unique_ptr<Loop> loop;
+        if (planeCoveredByLoops(first->plane, sub, found)) loop = calculateLoop(first->plane, found);
+        if (loop) {
+            loops.push_back(std::move(loop));
+            merged = true;
+        } else {
+            for (std::size_t j = i; j < 8; ++j)
+                if (found[j]) found[j]->createFaces(buffer, sub[j]->min, sub[j]->max, refine);
+        }
+    }
+    return merged;
+}
+
+Loop* LoopCell::findLoop(const Eigen::Vector4f& plane) const {
+    for (const std::unique_ptr<Loop>& loop : loops) {
+        if (loop->visited || !sameNormal(loop->plane, plane)) continue;
+        if (std::fabs(loop->plane[3] - plane[3]) < PLANE_OFFSET_TOLERANCE) {
+            loop->visited = true;
+            return loop.get();
+        }
+    }
+    return nullptr;
+}
+
+const DexelNode* LoopCell::findNode(std::uint64_t edge, Loop* const found[8]) {
+    const Loop* lower = found[edgesCellsMap[edge][0]];
+    if (lower && lower->nodes[edge]) return lower->nodes[edge];
+    const Loop* upper = found[edgesCellsMap[edge][1]];
+    return upper ? upper->nodes[edge] : nullptr;
+}
+
+std::unique_ptr<Loop> LoopCell::calculateLoop(const Eigen::Vector4f& plane, Loop* const found[8]) const {
+    auto loop = std::make_unique<Loop>();
+    loop->plane = plane;
+    if (!loop->updateIndexes(min, max)) return nullptr;
+    for (std::size_t k = 0; k < 10 && loop->edges[k] != LOOP_END; ++k) {
+        const std::uint64_t edge = loop->edges[k];
+        const DexelNode* node = findNode(edge, found);
+        if (!node) return nullptr;
+        loop->nodes[edge] = node;
+    }
+    return loop;
+}
+
+Loop* LoopCell::firstUnvisitedLoop() const {
+    for (const std::unique_ptr<Loop>& loop : loops)
+        if (!loop->visited) return loop.get();
+    return nullptr;
+}
+
+void LoopCell::swap(LoopCell& other) {
+    loops.swap(other.loops);
+    min = other.min;
+    max = other.max;
+}
+
+void LoopCell::createFaces(TriangleBuffer& buffer, bool refine) const {
+    for (const std::unique_ptr<Loop>& loop : loops) loop->createFaces(buffer, min, max, refine);
+}
+
+void fillCellsArray(LoopCell* out[8], LoopCell* base, std::uint64_t a, std::uint64_t b, std::uint64_t c) {
+    for (std::uint64_t k = 0; k < 8; ++k) out[k] = base + (k & 1) * a + ((k >> 1) & 1) * b + ((k >> 2) & 1) * c;
+}
+
+void mergeFaces(TriangleBuffer& buffer, LoopCell* cells, std::uint64_t step, bool refine) {
+    std::uint64_t d = step;
+    while (d < 8) {
+        bool merged = false;
+        for (std::uint64_t x = 0; x < 8 - d; x += 2 * d) {
+            for (std::uint64_t y = 0; y < 8 - d; y += 2 * d) {
+                for (std::uint64_t z = 0; z < 8 - d; z += 2 * d) {
+                    LoopCell* group[8];
+                    fillCellsArray(group, &cells[64 * x + 8 * y + z], 64 * d, 8 * d, d);
+                    LoopCell combined;
+                    merged = combined.merge(group, buffer, refine) || merged;
+                    // The first cell takes the merged loops; its former ones
+                    // die with `combined`.
+                    group[0]->swap(combined);
+                }
+            }
+        }
+        if (!merged) return;
+        d *= 2;
+    }
+    cells[0].createFaces(buffer, refine);
+}
+
+}  // namespace modifier
