@@ -20,6 +20,7 @@
 #include "simulation/DexelData.h"
 #include "simulation/IndexRange.h"
 #include "simulation/WorkItem.h"
+#include "surface/Grid.h"
 #include "surface/TriangleBuffer.h"
 
 namespace parametric {
@@ -78,6 +79,17 @@ public:
     // Flags every cell buffer dirty.
     void setDirty();
 
+    // The surface (defined with the surface code). updateGrid fills the
+    // grid's lattice for the cell whose lower corner has the dexel indices
+    // (ix0, iy0, iz0); createGridFaces rebuilds the dirty cells (every cell,
+    // refined, when `all`) and the concatenated surface; render draws it
+    // (OpenGL, caller's context); getTriangleCount counts the cells'
+    // triangles.
+    void updateGrid(Grid* grid, std::size_t ix0, std::size_t iy0, std::size_t iz0);
+    void createGridFaces(bool all);
+    void render() const;
+    std::size_t getTriangleCount() const;
+
     // Diagnostic drawers (OpenGL immediate mode, caller's context).
     void debug(std::size_t x0, std::size_t x1, std::size_t y0, std::size_t y1, std::size_t z0, std::size_t z1) const;
     void debug() const;
@@ -100,8 +112,8 @@ public:
     bool toolColorsEnabled = true;
     IndexRange indexRange;
     // The surface lattice of one cell (its grid points, edge node finders
-    // and loop cells) belongs here too: the surface rebuild constructs it
-    // with the spacing and the piece owns it.
+    // and loop cells); its step is the surface skip.
+    Grid grid{m_delta};
     Eigen::Vector3f savedDelta;  // the spacing as made; the surface rebuild restores m_delta from it
 
 private:
