@@ -4,7 +4,7 @@
 // stream at "log.txt" in the working directory; text written with printf and
 // the like is not affected.
 
-#include <jni.h>
+#include "com_korvalent_pqm_WQmLibrary.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,7 +1,7 @@
 // A triangle shaper that the library does not provide: these entry points
 // exist for the application's sake and do nothing.
 
-#include <jni.h>
+#include "com_korvalent_pqm_WQmLibrary.h"
 
 extern "C" {
 

@@ -1,6 +1,6 @@
 // Workspaces: the tools and pieces of one simulation and its step.
 
-#include <jni.h>
+#include "com_korvalent_pqm_WQmLibrary.h"
 
 extern "C" {
 
