@@ -154,4 +154,21 @@ public final class WQmLibrary {
 
     /** Destroys the list and its elements. */
     public static native void disposeProfileList(long list);
+
+    // Point lists: plane polygons; a list owns its points.
+
+    public static native long newPointList();
+
+    public static native void PointList_add(long list, float x, float y);
+
+    public static native int PointList_getPointCount(long list);
+
+    /**
+     * A new {@link com.korvalent.geometry.parametric.utils.W2DPoint} with the coordinates of point
+     * {@code index}; null for an index outside the list.
+     */
+    public static native Object PointList_getPoint(long list, int index);
+
+    /** Destroys the list and its points. */
+    public static native void disposePointList(long list);
 }
