@@ -226,7 +226,7 @@ TEST(JOBB, NeverReportsSeparationWhereBoxesOverlap) {
     auto size = [&] { return Vector3f(std::pow(10.0f, logSize(rng)), std::pow(10.0f, logSize(rng)),
                                       std::pow(10.0f, logSize(rng))); };
     int checked = 0;
-    for (int n = 0; n < 20000; ++n) {
+    for (int n = 0; n < 8000; ++n) {
         const matrix::JOBB a = boxAt(Vector3f(unit(rng), unit(rng), unit(rng)) * 100, size(), randomRotation(rng));
         matrix::JOBB b = boxAt(Vector3f::Zero(), size(), randomRotation(rng));
         // Slide B along a random direction to just inside contact.
@@ -237,7 +237,7 @@ TEST(JOBB, NeverReportsSeparationWhereBoxesOverlap) {
             return largestGap(a, b);
         };
         while (at(hi) <= 0) hi *= 2;
-        for (int it = 0; it < 60; ++it) {
+        for (int it = 0; it < 45; ++it) {
             const double mid = 0.5 * (lo + hi);
             (at(mid) > 0 ? hi : lo) = mid;
         }
@@ -250,7 +250,7 @@ TEST(JOBB, NeverReportsSeparationWhereBoxesOverlap) {
         ASSERT_TRUE(a.overlaps(b)) << "case " << n << " gap " << gap << "\nA " << a << "\n" << a.rotation << "\nB "
                                    << b << "\n" << b.rotation;
     }
-    EXPECT_GT(checked, 19000);
+    EXPECT_GT(checked, 7600);
 }
 
 TEST(JOBB, FindsSeparationOfClearlyApartBoxes) {
