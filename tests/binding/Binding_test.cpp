@@ -1,0 +1,126 @@
+// The entry points called directly, as the JVM calls them, to look at what
+// they do to the objects behind the handles. Calls that read no Java string
+// or array get no JNI environment.
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <limits>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "binding/JniCall.h"
+#include "com_korvalent_pqm_WQmLibrary.h"
+#include "geometry/Color.h"
+#include "geometry/J2DArc.h"
+#include "geometry/J2DLine.h"
+#include "geometry/J2DProfileList.h"
+#include "geometry/JParametric.h"
+
+namespace {
+
+using binding::fromHandle;
+
+// Collects what is written to std::cout while it lives.
+class CaptureCout {
+public:
+    CaptureCout() : saved_(std::cout.rdbuf(text_.rdbuf())) {}
+    ~CaptureCout() { std::cout.rdbuf(saved_); }
+    std::string str() const { return text_.str(); }
+
+private:
+    std::ostringstream text_;
+    std::streambuf* saved_;
+};
+
+// Not a real value of a Java boolean, but one that reaches the library all the same.
+constexpr jboolean kBooleanTwo = 2;
+
+TEST(JniCall, ExceptionsBecomeADiagnosticAndTheZeroResult) {
+    CaptureCout out;
+    EXPECT_EQ(0, binding::guarded("f", []() -> jlong { throw std::runtime_error("boom"); }));
+    EXPECT_EQ(JNI_FALSE, binding::guarded("g", []() -> jboolean { throw 42; }));
+    EXPECT_EQ(nullptr, binding::guarded("h", []() -> jobject { throw std::bad_alloc(); }));
+    binding::guarded("i", []() { throw std::logic_error("void"); });
+    EXPECT_EQ(out.str(),
+              "f failed: boom\n"
+              "g failed: unknown exception\n"
+              "h failed: std::bad_alloc\n"
+              "i failed: void\n");
+}
+
+TEST(JniCall, ZeroHandleSkipsTheBody) {
+    bool ran = false;
+    EXPECT_EQ(0, binding::withHandle<int>("f", 0, [&](int&) -> jlong { ran = true; return 7; }));
+    EXPECT_FALSE(ran);
+    int value = 5;
+    EXPECT_EQ(5, binding::withHandle<int>("f", binding::toHandle(&value), [](int& v) -> jlong { return v; }));
+}
+
+TEST(Binding, ShapesTakeTheirArguments) {
+    const jlong box = Java_com_korvalent_pqm_WQmLibrary_newBox(nullptr, nullptr, 1, 2, 3);
+    const jlong sphere = Java_com_korvalent_pqm_WQmLibrary_newSphere(nullptr, nullptr, 4);
+    const jlong cylinder = Java_com_korvalent_pqm_WQmLibrary_newCylinder(nullptr, nullptr, 2, 10);
+    const jlong cone = Java_com_korvalent_pqm_WQmLibrary_newCone(nullptr, nullptr, 3, 9);
+    const jlong rhombus = Java_com_korvalent_pqm_WQmLibrary_newRhombus(nullptr, nullptr, 5, 6, 7);
+    const auto* b = dynamic_cast<const parametric::JBox*>(fromHandle<parametric::JParametric>(box));
+    const auto* s = dynamic_cast<const parametric::JSphere*>(fromHandle<parametric::JParametric>(sphere));
+    const auto* c = dynamic_cast<const parametric::JCylinder*>(fromHandle<parametric::JParametric>(cylinder));
+    const auto* k = dynamic_cast<const parametric::JCone*>(fromHandle<parametric::JParametric>(cone));
+    const auto* r = dynamic_cast<const parametric::JRhombus*>(fromHandle<parametric::JParametric>(rhombus));
+    ASSERT_TRUE(b && s && c && k && r);
+    EXPECT_EQ(1.0f, b->halfX);
+    EXPECT_EQ(2.0f, b->halfY);
+    EXPECT_EQ(3.0f, b->halfZ);
+    EXPECT_EQ(4.0f, s->radius);
+    EXPECT_EQ(2.0f, c->radius);
+    EXPECT_EQ(10.0f, c->height);
+    EXPECT_EQ(3.0f, k->radius);
+    EXPECT_EQ(9.0f, k->height);
+    EXPECT_EQ(5.0f, r->halfX);
+    EXPECT_EQ(6.0f, r->halfY);
+    EXPECT_EQ(7.0f, r->halfZ);
+    for (jlong shape : {box, sphere, cylinder, cone, rhombus})
+        Java_com_korvalent_pqm_WQmLibrary_disposeParametric(nullptr, nullptr, shape);
+}
+
+TEST(Binding, ProfileListsAndTheShapesMadeOfThem) {
+    const jlong list = Java_com_korvalent_pqm_WQmLibrary_newProfileList(nullptr, nullptr);
+    Java_com_korvalent_pqm_WQmLibrary_ProfileList_1addLine(nullptr, nullptr, list, 0, 0, 3, 0);
+    Java_com_korvalent_pqm_WQmLibrary_ProfileList_1addLine(nullptr, nullptr, list, 3, 0, 3, 8);
+    // Refused by the arc factory: radius 0, coincident ends, chord longer than the diameter.
+    Java_com_korvalent_pqm_WQmLibrary_ProfileList_1addArc(nullptr, nullptr, list, 3, 8, 2, 9, 0, JNI_TRUE);
+    Java_com_korvalent_pqm_WQmLibrary_ProfileList_1addArc(nullptr, nullptr, list, 3, 8, 3, 8, 1, JNI_TRUE);
+    Java_com_korvalent_pqm_WQmLibrary_ProfileList_1addArc(nullptr, nullptr, list, 3, 8, 0, 8, 1, JNI_TRUE);
+    const parametric::J2DProfileList& profile = *fromHandle<parametric::J2DProfileList>(list);
+    ASSERT_EQ(2u, profile.size());
+    // Orientation 2 is not true: the longer arc.
+    Java_com_korvalent_pqm_WQmLibrary_ProfileList_1addArc(nullptr, nullptr, list, 3, 8, 2, 9, 1, kBooleanTwo);
+    Java_com_korvalent_pqm_WQmLibrary_ProfileList_1addArc(nullptr, nullptr, list, 2, 9, 1, 10, 1, JNI_TRUE);
+    ASSERT_EQ(4u, profile.size());
+    EXPECT_FALSE(dynamic_cast<const parametric::J2DArc&>(*profile[2]).minAngle);
+    EXPECT_TRUE(dynamic_cast<const parametric::J2DArc&>(*profile[3]).minAngle);
+    const auto& line = dynamic_cast<const parametric::J2DLine&>(*profile[1]);
+    EXPECT_EQ(3.0f, line.p0.x);
+    EXPECT_EQ(8.0f, line.p1.y);
+    EXPECT_EQ(8.0f, line.length);
+
+    const jlong extrusion = Java_com_korvalent_pqm_WQmLibrary_newExtrusion(nullptr, nullptr, list, 5);
+    const jlong revolution = Java_com_korvalent_pqm_WQmLibrary_newRevolution(nullptr, nullptr, list);
+    ASSERT_NE(0, extrusion);
+    ASSERT_NE(0, revolution);
+    // The shapes hold clones: they outlive the list.
+    Java_com_korvalent_pqm_WQmLibrary_disposeProfileList(nullptr, nullptr, list);
+    const auto& e = dynamic_cast<const parametric::JExtrusion&>(*fromHandle<parametric::JParametric>(extrusion));
+    EXPECT_EQ(5.0f, e.height);
+    EXPECT_EQ(4u, e.profile.size());
+    EXPECT_EQ(8.0f, e.profile[1]->p1.y);
+    const auto& r = dynamic_cast<const parametric::JRevolution&>(*fromHandle<parametric::JParametric>(revolution));
+    EXPECT_EQ(4u, r.profile.size());
+    Java_com_korvalent_pqm_WQmLibrary_disposeParametric(nullptr, nullptr, extrusion);
+    Java_com_korvalent_pqm_WQmLibrary_disposeParametric(nullptr, nullptr, revolution);
+}
+
+}  // namespace
