@@ -123,4 +123,38 @@ TEST(Binding, ProfileListsAndTheShapesMadeOfThem) {
     Java_com_korvalent_pqm_WQmLibrary_disposeParametric(nullptr, nullptr, revolution);
 }
 
+TEST(Binding, DeconcavizeTakesAnyNonZeroValueAsSymmetric) {
+    // An L: the general mode cuts it in two; it has no mirror image, so the symmetric mode fails.
+    const jlong polygon = Java_com_korvalent_pqm_WQmLibrary_newPointList(nullptr, nullptr);
+    for (const auto& [x, y] : {std::pair{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}})
+        Java_com_korvalent_pqm_WQmLibrary_PointList_1add(nullptr, nullptr, polygon, x, y);
+    const jlong splitter = Java_com_korvalent_pqm_WQmLibrary_newConcaveSplitter(nullptr, nullptr, polygon);
+    CaptureCout out;
+    Java_com_korvalent_pqm_WQmLibrary_ConcaveSplitter_1deconcavize(nullptr, nullptr, splitter, JNI_FALSE);
+    EXPECT_EQ(2, Java_com_korvalent_pqm_WQmLibrary_ConcaveSplitter_1size(nullptr, nullptr, splitter));
+    Java_com_korvalent_pqm_WQmLibrary_ConcaveSplitter_1deconcavize(nullptr, nullptr, splitter, kBooleanTwo);
+    EXPECT_EQ(0, Java_com_korvalent_pqm_WQmLibrary_ConcaveSplitter_1size(nullptr, nullptr, splitter));
+    EXPECT_NE(out.str().find("simmetricDeconcavize"), std::string::npos) << out.str();
+    Java_com_korvalent_pqm_WQmLibrary_disposeConcaveSplitter(nullptr, nullptr, splitter);
+    Java_com_korvalent_pqm_WQmLibrary_disposePointList(nullptr, nullptr, polygon);
+}
+
+TEST(Binding, PartIndicesAreChecked) {
+    const jlong polygon = Java_com_korvalent_pqm_WQmLibrary_newPointList(nullptr, nullptr);
+    for (const auto& [x, y] : {std::pair{0, 0}, {1, 0}, {0, 1}})
+        Java_com_korvalent_pqm_WQmLibrary_PointList_1add(nullptr, nullptr, polygon, x, y);
+    const jlong splitter = Java_com_korvalent_pqm_WQmLibrary_newConcaveSplitter(nullptr, nullptr, polygon);
+    CaptureCout out;
+    for (jint index : {-1, 1, std::numeric_limits<jint>::min(), std::numeric_limits<jint>::max()})
+        EXPECT_EQ(0, Java_com_korvalent_pqm_WQmLibrary_ConcaveSplitter_1getPointList(nullptr, nullptr, splitter, index));
+    EXPECT_NE(out.str().find("ConcaveSplitter_getPointList: index -1 out of range for 1 parts"), std::string::npos);
+    const jlong part = Java_com_korvalent_pqm_WQmLibrary_ConcaveSplitter_1getPointList(nullptr, nullptr, splitter, 0);
+    EXPECT_EQ(3, Java_com_korvalent_pqm_WQmLibrary_PointList_1getPointCount(nullptr, nullptr, part));
+    Java_com_korvalent_pqm_WQmLibrary_disposePointList(nullptr, nullptr, part);
+    Java_com_korvalent_pqm_WQmLibrary_disposeConcaveSplitter(nullptr, nullptr, splitter);
+    // The list outlives its splitter.
+    EXPECT_EQ(3, Java_com_korvalent_pqm_WQmLibrary_PointList_1getPointCount(nullptr, nullptr, polygon));
+    Java_com_korvalent_pqm_WQmLibrary_disposePointList(nullptr, nullptr, polygon);
+}
+
 }  // namespace

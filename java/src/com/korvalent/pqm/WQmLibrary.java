@@ -171,4 +171,21 @@ public final class WQmLibrary {
 
     /** Destroys the list and its points. */
     public static native void disposePointList(long list);
+
+    // Convex decomposition of a counterclockwise polygon
+
+    /** A splitter of the polygon; it refers to the list, which must outlive it. */
+    public static native long newConcaveSplitter(long pointList);
+
+    /** Decomposes the polygon; {@code symmetric} for a polygon mirror-symmetric about x = 0. */
+    public static native void ConcaveSplitter_deconcavize(long splitter, boolean symmetric);
+
+    /** The number of parts: 1 before a decomposition, 0 after an error. */
+    public static native int ConcaveSplitter_size(long splitter);
+
+    /** A new point list with part {@code index}, owned by the caller; 0 for an index outside the parts. */
+    public static native long ConcaveSplitter_getPointList(long splitter, int index);
+
+    /** Destroys the splitter; its point list stays. */
+    public static native void disposeConcaveSplitter(long splitter);
 }
