@@ -18,10 +18,17 @@
 #include "geometry/J2DLine.h"
 #include "geometry/J2DProfileList.h"
 #include "geometry/JParametric.h"
+#include "simulation/Tool.h"
+#include "simulation/WorkPiece.h"
+#include "simulation/WorkSpace.h"
 
 namespace {
 
 using binding::fromHandle;
+using modifier::Tool;
+using modifier::WorkItem;
+using modifier::WorkPiece;
+using modifier::WorkSpace;
 
 // Collects what is written to std::cout while it lives.
 class CaptureCout {
@@ -37,6 +44,10 @@ private:
 
 // Not a real value of a Java boolean, but one that reaches the library all the same.
 constexpr jboolean kBooleanTwo = 2;
+
+jlong newBoxShape(float x, float y, float z) {
+    return Java_com_korvalent_pqm_WQmLibrary_newBox(nullptr, nullptr, x, y, z);
+}
 
 TEST(JniCall, ExceptionsBecomeADiagnosticAndTheZeroResult) {
     CaptureCout out;
@@ -57,6 +68,93 @@ TEST(JniCall, ZeroHandleSkipsTheBody) {
     EXPECT_FALSE(ran);
     int value = 5;
     EXPECT_EQ(5, binding::withHandle<int>("f", binding::toHandle(&value), [](int& v) -> jlong { return v; }));
+}
+
+// A box tool and a box stock outside any workspace.
+class BoxItems : public testing::Test {
+protected:
+    ~BoxItems() override {
+        Java_com_korvalent_pqm_WQmLibrary_disposeTool(nullptr, nullptr, tool);
+        Java_com_korvalent_pqm_WQmLibrary_disposePiece(nullptr, nullptr, piece);
+        Java_com_korvalent_pqm_WQmLibrary_disposeParametric(nullptr, nullptr, shape);
+    }
+
+    const jlong shape = newBoxShape(1, 1, 1);
+    const jlong tool = Java_com_korvalent_pqm_WQmLibrary_newTool(nullptr, nullptr, shape, 0.1f);
+    const jlong piece = Java_com_korvalent_pqm_WQmLibrary_newPiece(nullptr, nullptr, shape, 0.5f);
+    Tool& t = *fromHandle<Tool>(tool);
+    WorkPiece& p = *fromHandle<WorkPiece>(piece);
+};
+
+TEST_F(BoxItems, HandlesAreTheAddressOfTheirWorkItem) {
+    ASSERT_NE(0, tool);
+    ASSERT_NE(0, piece);
+    // The pose functions take either kind as a WorkItem at the handle's address.
+    EXPECT_EQ(static_cast<void*>(static_cast<WorkItem*>(&t)), fromHandle<void>(tool));
+    EXPECT_EQ(static_cast<void*>(static_cast<WorkItem*>(&p)), fromHandle<void>(piece));
+}
+
+TEST_F(BoxItems, FlagSettersTakeTrueOnlyForOne) {
+    Java_com_korvalent_pqm_WQmLibrary_Tool_1setActive(nullptr, nullptr, tool, kBooleanTwo);
+    EXPECT_FALSE(t.active);
+    Java_com_korvalent_pqm_WQmLibrary_Tool_1setActive(nullptr, nullptr, tool, JNI_TRUE);
+    EXPECT_TRUE(t.active);
+    Java_com_korvalent_pqm_WQmLibrary_Piece_1setActive(nullptr, nullptr, piece, kBooleanTwo);
+    EXPECT_FALSE(p.active);
+    Java_com_korvalent_pqm_WQmLibrary_Piece_1setToolColorsEnabled(nullptr, nullptr, piece, kBooleanTwo);
+    EXPECT_FALSE(p.toolColorsEnabled);
+    EXPECT_EQ(JNI_FALSE, Java_com_korvalent_pqm_WQmLibrary_Piece_1isToolColorsEnabled(nullptr, nullptr, piece));
+    Java_com_korvalent_pqm_WQmLibrary_Piece_1setToolColorsEnabled(nullptr, nullptr, piece, JNI_TRUE);
+    EXPECT_EQ(JNI_TRUE, Java_com_korvalent_pqm_WQmLibrary_Piece_1isToolColorsEnabled(nullptr, nullptr, piece));
+}
+
+TEST_F(BoxItems, MissingPoseArrayLeavesTheItemUnmoved) {
+    t.moved = false;
+    Java_com_korvalent_pqm_WQmLibrary_RS_1setTransform(nullptr, nullptr, tool, nullptr);
+    Java_com_korvalent_pqm_WQmLibrary_RS_1getTransform(nullptr, nullptr, tool, nullptr);
+    EXPECT_FALSE(t.moved);
+}
+
+TEST(Binding, ToolsAndPiecesInAWorkspace) {
+    const jlong shape = newBoxShape(1, 1, 1);
+    const jlong ws = Java_com_korvalent_pqm_WQmLibrary_newWorkSpace(nullptr, nullptr, 0.25f);
+    // A name that cannot be read: the tool is made all the same, unnamed.
+    const jlong tool = Java_com_korvalent_pqm_WQmLibrary_WorkSpace_1createTool(nullptr, nullptr, ws, nullptr, shape);
+    ASSERT_NE(0, tool);
+    const Tool& t = *fromHandle<Tool>(tool);
+    EXPECT_EQ("", t.name);
+    EXPECT_EQ(255u, t.colorId);  // red
+    EXPECT_TRUE(t.active);
+    EXPECT_TRUE(t.pose.matrix().isIdentity(0.0f));
+    Java_com_korvalent_pqm_WQmLibrary_Tool_1setColor(nullptr, nullptr, tool, 1, 1, 1);
+    EXPECT_EQ(0xFFFFFFu, t.colorId);
+    Java_com_korvalent_pqm_WQmLibrary_Tool_1setSweptGap(nullptr, nullptr, tool, 0.5f);
+    EXPECT_EQ(0.5f, t.sweptGap);
+
+    // A piece whose name cannot be read stays out, untouched.
+    const jlong piece = Java_com_korvalent_pqm_WQmLibrary_newPiece(nullptr, nullptr, shape, 0.5f);
+    WorkPiece& p = *fromHandle<WorkPiece>(piece);
+    p.toolColorsEnabled = false;
+    Java_com_korvalent_pqm_WQmLibrary_WorkSpace_1addPiece(nullptr, nullptr, ws, nullptr, piece);
+    EXPECT_TRUE(fromHandle<WorkSpace>(ws)->getPieces().empty());
+    EXPECT_EQ(0u, p.colorId);
+    EXPECT_FALSE(p.toolColorsEnabled);
+
+    // Removing a tool hands it back; disposing the workspace then frees only what it holds.
+    Java_com_korvalent_pqm_WQmLibrary_WorkSpace_1removeTool(nullptr, nullptr, ws, tool);
+    EXPECT_TRUE(fromHandle<WorkSpace>(ws)->getTools().empty());
+    Java_com_korvalent_pqm_WQmLibrary_disposeTool(nullptr, nullptr, tool);
+    Java_com_korvalent_pqm_WQmLibrary_disposeWorkSpace(nullptr, nullptr, ws);
+    Java_com_korvalent_pqm_WQmLibrary_disposePiece(nullptr, nullptr, piece);
+    Java_com_korvalent_pqm_WQmLibrary_disposeParametric(nullptr, nullptr, shape);
+}
+
+TEST(Binding, UnsizablePiecesAreRefused) {
+    const jlong shape = newBoxShape(10, 10, 10);
+    CaptureCout out;
+    for (float spacing : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
+        EXPECT_EQ(0, Java_com_korvalent_pqm_WQmLibrary_newPiece(nullptr, nullptr, shape, spacing)) << spacing;
+    Java_com_korvalent_pqm_WQmLibrary_disposeParametric(nullptr, nullptr, shape);
 }
 
 TEST(Binding, ShapesTakeTheirArguments) {

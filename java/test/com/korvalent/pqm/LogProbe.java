@@ -16,6 +16,12 @@ public final class LogProbe {
                 case "init-console":
                     WQmLibrary.init(false);
                     break;
+                case "box-piece": {
+                    long shape = WQmLibrary.newBox(10, 10, 10);
+                    WQmLibrary.disposePiece(WQmLibrary.newPiece(shape, 1));
+                    WQmLibrary.disposeParametric(shape);
+                    break;
+                }
                 default:
                     throw new IllegalArgumentException("unknown step " + step);
             }

@@ -70,6 +70,17 @@ class LogTest {
     }
 
     @Test
+    void laterDiagnosticsFollowTheBannerInTheFile() throws Exception {
+        Path dir = workDir();
+        ChildJvm run = ChildJvm.run(dir, LogProbe.class, "init-file", "box-piece");
+        assertEquals(0, run.exitCode, run.stderr);
+        List<String> log = lines(Files.readString(dir.resolve("log.txt"), StandardCharsets.UTF_8));
+        assertBanner(log, 0);
+        assertEquals("WorkPiece (nx ny nz)=(25 25 25) delta=(0.904977, 0.904977, 0.904977) cells=(3 3 3)",
+                log.get(7));
+    }
+
+    @Test
     void logThatCannotBeOpenedLeavesStandardOutputInPlaceAndSaysSo() throws Exception {
         Path dir = workDir();
         Files.createDirectory(dir.resolve("log.txt"));
