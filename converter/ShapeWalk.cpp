@@ -127,10 +127,14 @@ SceneNode* ShapeWalk::processSolid(const TopoDS_Shape& solid) {
 
 SceneNode* ShapeWalk::processShell(const TopoDS_Shape& shell) {
     TopoDS_Shape oriented = shell;
-    // A shell of a solid is oriented by its solid: the void shell of a
-    // hollow solid rightly has the point at infinity on its inner side.
-    if (!insideSolid && isInsideOut(oriented, SHELL_CLASSIFY_TOLERANCE)) oriented.Reverse();
-    mesh(oriented);
+    if (!insideSolid) {
+        if (isInsideOut(oriented, SHELL_CLASSIFY_TOLERANCE)) oriented.Reverse();
+        mesh(oriented);
+    }
+    // A shell of a solid is oriented by its solid (the void shell of a hollow
+    // solid rightly has the point at infinity on its inner side), and it was
+    // meshed with its solid, with the same parameters.
+
     std::string name;
     findName(shell, name);
     std::unique_ptr<SceneNode> result(new SceneNode(name));
