@@ -255,3 +255,16 @@ TEST(ConverterOptions, CadLibraryErrorEndsInOrder) {
     EXPECT_EQ(runFake({L"-i", L"in.step", L"-o", output}), converter::EXIT_CONVERSION_FAILED);
     EXPECT_TRUE(listDir(dir.path()).empty());
 }
+
+TEST_F(ConverterProgram, SampleModelOfTheDemoConverts) {
+    const RunResult made = runProgram(MAKE_SAMPLE_STEP_PATH, {dir.file("sample.step"), "2"});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const RunResult result = run({"-i", "sample.step", "-o", "sample.ifs"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_NE(result.out.find("Number of color info: 4\n"), std::string::npos);
+    const std::unique_ptr<SceneNode> tree = readIfs(dir.file("sample.ifs"));
+    ASSERT_TRUE(tree);
+    const std::vector<const FaceSet*> faceSets = allFaceSets(*tree);
+    EXPECT_EQ(faceSets.size(), 4u * 7u);
+    for (const FaceSet* faceSet : faceSets) EXPECT_NE(faceSet->material.diffuse.getRGB(), 0x7F7F7F);
+}
