@@ -16,7 +16,7 @@
 
 namespace binding {
 
-// Writes "<function>: <what>" as one line of the library's log. Never throws.
+// Writes "<function> failed: <what>" as one line of the library's log. Never throws.
 void reportFailure(const char* function, const char* what) noexcept;
 
 // Runs body() and returns its result; an exception from it is reported and
