@@ -1,0 +1,183 @@
+#include "geometry/JOBB.h"
+
+#include <cmath>
+#include <ostream>
+
+namespace matrix {
+
+namespace {
+
+// An entry of the relative rotation above this makes the two axes parallel.
+constexpr float PARALLEL = 0.999999f;
+// Added to every magnitude of the relative rotation in the general test, to
+// absorb rounding in the cross axes.
+constexpr float ENLARGE = 0.00001f;
+
+float dot(const float u[3], const float v[3]) { return u[0] * v[0] + u[1] * v[1] + u[2] * v[2]; }
+
+void cross(const float u[3], const float v[3], float out[3]) {
+    out[0] = u[1] * v[2] - u[2] * v[1];
+    out[1] = u[2] * v[0] - u[0] * v[2];
+    out[2] = u[0] * v[1] - u[1] * v[0];
+}
+
+// Box B seen from box A's frame: B's centre and axes along A's axes, and the
+// half sizes of both.
+struct Relative {
+    float t[3];     // B's centre minus A's centre
+    float C[3][3];  // C[i][j]: component of B's axis j along A's axis i
+    float c[3][3];  // |C[i][j]|
+    float a[3];     // A's half sizes
+    float b[3];     // B's half sizes
+
+    // Face axis i of A separates the boxes.
+    bool separatesOnA(int i) const {
+        return std::fabs(t[i]) > a[i] + b[0] * c[i][0] + b[1] * c[i][1] + b[2] * c[i][2];
+    }
+
+    // Face axis j of B separates the boxes.
+    bool separatesOnB(int j) const {
+        const float distance = C[0][j] * t[0] + C[1][j] * t[1] + C[2][j] * t[2];
+        return std::fabs(distance) > a[0] * c[0][j] + a[1] * c[1][j] + a[2] * c[2][j] + b[j];
+    }
+
+    // The fifteen axes: faces of A, faces of B, then the cross products of
+    // one axis of each, with every magnitude enlarged by ENLARGE.
+    bool overlapsGeneral() const;
+};
+
+bool Relative::overlapsGeneral() const {
+    const float tx = t[0], ty = t[1], tz = t[2];
+    const float ax = a[0], ay = a[1], az = a[2];
+    const float bx = b[0], by = b[1], bz = b[2];
+    const float C00 = C[0][0], C01 = C[0][1], C02 = C[0][2];
+    const float C10 = C[1][0], C11 = C[1][1], C12 = C[1][2];
+    const float C20 = C[2][0], C21 = C[2][1], C22 = C[2][2];
+    const float c00 = c[0][0] + ENLARGE, c01 = c[0][1] + ENLARGE, c02 = c[0][2] + ENLARGE;
+    const float c10 = c[1][0] + ENLARGE, c11 = c[1][1] + ENLARGE, c12 = c[1][2] + ENLARGE;
+    const float c20 = c[2][0] + ENLARGE, c21 = c[2][1] + ENLARGE, c22 = c[2][2] + ENLARGE;
+
+    if (std::fabs(tx) > ax + bx * c00 + by * c01 + bz * c02) return false;
+    if (std::fabs(ty) > ay + bx * c10 + by * c11 + bz * c12) return false;
+    if (std::fabs(tz) > az + bx * c20 + by * c21 + bz * c22) return false;
+
+    if (std::fabs(C00 * tx + C10 * ty + C20 * tz) > ax * c00 + ay * c10 + az * c20 + bx) return false;
+    if (std::fabs(C01 * tx + C11 * ty + C21 * tz) > ax * c01 + ay * c11 + az * c21 + by) return false;
+    if (std::fabs(C02 * tx + C12 * ty + C22 * tz) > ax * c02 + ay * c12 + az * c22 + bz) return false;
+
+    if (std::fabs(C10 * tz - C20 * ty) > ay * c20 + az * c10 + by * c02 + bz * c01) return false;
+    if (std::fabs(C11 * tz - C21 * ty) > ay * c21 + az * c11 + bx * c02 + bz * c00) return false;
+    if (std::fabs(C12 * tz - C22 * ty) > ay * c22 + az * c12 + bx * c01 + by * c00) return false;
+
+    if (std::fabs(C20 * tx - C00 * tz) > ax * c20 + az * c00 + by * c12 + bz * c11) return false;
+    if (std::fabs(C21 * tx - C01 * tz) > ax * c21 + az * c01 + bx * c12 + bz * c10) return false;
+    if (std::fabs(C22 * tx - C02 * tz) > ax * c22 + az * c02 + bx * c11 + by * c10) return false;
+
+    if (std::fabs(C00 * ty - C10 * tx) > ax * c10 + ay * c00 + by * c22 + bz * c21) return false;
+    if (std::fabs(C01 * ty - C11 * tx) > ax * c11 + ay * c01 + bx * c22 + bz * c20) return false;
+    if (std::fabs(C02 * ty - C12 * tx) > ax * c12 + ay * c02 + bx * c21 + by * c20) return false;
+
+    return true;
+}
+
+}  // namespace
+
+JOBB::JOBB(const Eigen::Vector3f& centre, const Eigen::Vector3f& halfSizes)
+    : orCenter(centre), center(centre), semiExt(halfSizes) {}
+
+void JOBB::transform(const Transform& T) {
+    const Eigen::Matrix3f L = T.linear();
+    rotation = L * orRotation;
+    center = L * orCenter + T.translation();
+}
+
+bool JOBB::overlaps(const JOBB& other) const {
+    // M, the inverse of this box's axes, by the adjugate: its rows are the
+    // cross products of the columns divided by the determinant.
+    float axis[3][3];
+    for (int k = 0; k < 3; ++k) {
+        for (int i = 0; i < 3; ++i) axis[k][i] = rotation(i, k);
+    }
+    float M[3][3];
+    cross(axis[1], axis[2], M[0]);
+    cross(axis[2], axis[0], M[1]);
+    cross(axis[0], axis[1], M[2]);
+    const float det = dot(axis[0], M[0]);
+    // A singular frame cannot separate anything: report an overlap, which
+    // only costs the caller a closer look.
+    if (!(std::fabs(det) > 0.0f) || !std::isfinite(det)) return true;
+    for (auto& row : M) {
+        for (float& v : row) v = v / det;
+    }
+
+    Relative r;
+    const float d[3] = {other.center.x() - center.x(), other.center.y() - center.y(),
+                        other.center.z() - center.z()};
+    for (int i = 0; i < 3; ++i) {
+        r.t[i] = dot(M[i], d);
+        r.a[i] = semiExt[i];
+        r.b[i] = other.semiExt[i];
+    }
+    for (int j = 0; j < 3; ++j) {
+        const float bAxis[3] = {other.rotation(0, j), other.rotation(1, j), other.rotation(2, j)};
+        for (int i = 0; i < 3; ++i) {
+            r.C[i][j] = dot(M[i], bAxis);
+            r.c[i][j] = std::fabs(r.C[i][j]);
+        }
+    }
+
+    // An axis of A parallel to an axis of B: the cross axes are degenerate, so
+    // only face axes are tested, each with its full projected radius; the
+    // face of B parallel to the shared axis repeats a face of A and is left
+    // out. When a second pair is parallel too, the faces of A decide alone.
+    const auto& c = r.c;
+    if (c[0][0] > PARALLEL) {
+        if (r.separatesOnA(0)) return false;
+        if (c[1][1] > PARALLEL || c[1][2] > PARALLEL) return !(r.separatesOnA(1) || r.separatesOnA(2));
+        return !(r.separatesOnA(1) || r.separatesOnA(2) || r.separatesOnB(1) || r.separatesOnB(2));
+    }
+    if (c[1][1] > PARALLEL) {
+        if (r.separatesOnA(1)) return false;
+        if (c[2][0] > PARALLEL) return !(r.separatesOnA(2) || r.separatesOnA(0));
+        return !(r.separatesOnA(0) || r.separatesOnA(2) || r.separatesOnB(0) || r.separatesOnB(2));
+    }
+    if (c[2][2] > PARALLEL) {
+        if (r.separatesOnA(2)) return false;
+        if (c[0][1] > PARALLEL) return !(r.separatesOnA(0) || r.separatesOnA(1));
+        return !(r.separatesOnA(0) || r.separatesOnA(1) || r.separatesOnB(0) || r.separatesOnB(1));
+    }
+    if (c[2][0] > PARALLEL) {
+        if (r.separatesOnA(2)) return false;
+        if (c[0][1] > PARALLEL) return !(r.separatesOnA(1) || r.separatesOnA(0));
+        return !(r.separatesOnA(0) || r.separatesOnA(1) || r.separatesOnB(1) || r.separatesOnB(2));
+    }
+    if (c[0][2] > PARALLEL) {
+        if (r.separatesOnA(0)) return false;
+        if (c[1][0] > PARALLEL) return !(r.separatesOnA(1) || r.separatesOnA(2));
+        return !(r.separatesOnA(1) || r.separatesOnA(2) || r.separatesOnB(0) || r.separatesOnB(1));
+    }
+    if (c[1][0] > PARALLEL) {
+        return !(r.separatesOnA(1) || r.separatesOnA(0) || r.separatesOnA(2) || r.separatesOnB(1) ||
+                 r.separatesOnB(2));
+    }
+    if (c[1][2] > PARALLEL) {
+        return !(r.separatesOnA(1) || r.separatesOnA(0) || r.separatesOnA(2) || r.separatesOnB(0) ||
+                 r.separatesOnB(1));
+    }
+    if (c[0][1] > PARALLEL) {
+        return !(r.separatesOnA(0) || r.separatesOnA(1) || r.separatesOnA(2) || r.separatesOnB(0) ||
+                 r.separatesOnB(2));
+    }
+    if (c[2][1] > PARALLEL) {
+        return !(r.separatesOnA(2) || r.separatesOnA(0) || r.separatesOnA(1) || r.separatesOnB(0) ||
+                 r.separatesOnB(2));
+    }
+    return r.overlapsGeneral();
+}
+
+std::ostream& operator<<(std::ostream& os, const JOBB& box) {
+    return os << "OBB( center=" << box.center.transpose() << "; semiExt=(x=" << box.semiExt.x()
+              << " y=" << box.semiExt.y() << " z=" << box.semiExt.z() << ") )";
+}
+
+}  // namespace matrix

@@ -1,0 +1,38 @@
+#pragma once
+// Ray cutter of an axis-aligned box in the cutter's frame.
+
+#include <Eigen/Core>
+
+#include "simulation/Cutter.h"
+
+namespace modifier {
+
+class BoxCutter : public Cutter {
+public:
+    BoxCutter(float xmin, float xmax, float ymin, float ymax, float zmin, float zmax)
+        : xmin(xmin), xmax(xmax), ymin(ymin), ymax(ymax), zmin(zmin), zmax(zmax) {}
+
+    // Subtracts the interval in which the ray lies inside the box.
+    bool cut(Dexel& dexel, const Eigen::Vector3f& o) const override;
+    void setDirection(const Eigen::Vector3f& d) override { direction = d; }
+
+    void setBounds(float x0, float x1, float y0, float y1, float z0, float z1) {
+        xmin = x0;
+        xmax = x1;
+        ymin = y0;
+        ymax = y1;
+        zmin = z0;
+        zmax = z1;
+    }
+
+    Eigen::Vector3f direction = Eigen::Vector3f::UnitZ();
+    float xmin, xmax, ymin, ymax, zmin, zmax;
+};
+
+// One slab of the box: narrows interval (entry, exit) to the heights where
+// the ray o + t*d lies between lo and hi on this axis, recording `face` as
+// the entry or exit face where the slab sets it. True when the interval
+// becomes empty or lies wholly behind the ray's start (nothing changed).
+bool getT(float lo, float hi, float o, float d, unsigned char face, unsigned char faces[2], float interval[2]);
+
+}  // namespace modifier

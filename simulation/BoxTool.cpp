@@ -1,0 +1,82 @@
+#include "simulation/BoxTool.h"
+
+#include <cmath>
+
+#include "geometry/Numeric.h"
+#include "simulation/WorkPiece.h"
+
+namespace modifier {
+
+namespace {
+
+float tenth(float half) { return static_cast<float>(0.1 * static_cast<double>(half)); }
+
+matrix::JOBB toolBox(float halfX, float halfY, float halfZ) {
+    matrix::JOBB box;
+    box.orCenter = box.center = Eigen::Vector3f(0.0f, 0.0f, halfZ);
+    box.semiExt = Eigen::Vector3f(halfX, halfY, halfZ);
+    return box;
+}
+
+// No rotation at all (every entry of the linear part within 2^-16 of the
+// identity, off-diagonal ones included) and a travel longer than 2^-16.
+bool isPureTranslation(const matrix::Transform& motion) {
+    const auto& m = motion.matrix();
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            if (!(std::fabs(m(r, c) - (r == c ? 1.0f : 0.0f)) < geom::EPS16)) return false;
+    const Eigen::Vector3f t = motion.translation();
+    return std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]) > geom::EPS16;
+}
+
+// The tool axis a translation sweeps along: the only component at or above
+// the gap. -1 when none or more than one is.
+int sweepAxis(const Eigen::Vector3f& m, float gap) {
+    const bool x = std::fabs(m[0]) >= gap, y = std::fabs(m[1]) >= gap, z = std::fabs(m[2]) >= gap;
+    if (x) return (!y && !z) ? 0 : -1;
+    if (!y) return z ? 2 : -1;
+    return z ? -1 : 1;
+}
+
+}  // namespace
+
+BoxTool::BoxTool(float halfX, float halfY, float halfZ)
+    : Tool(toolBox(halfX, halfY, halfZ)),
+      halfX(halfX),
+      halfY(halfY),
+      fullHeight(2.0f * halfZ),
+      tenthX(tenth(halfX)),
+      tenthY(tenth(halfY)),
+      tenthZ(tenth(halfZ)),
+      cutter(-halfX, halfX, -halfY, halfY, 0.0f, 2.0f * halfZ) {}
+
+void BoxTool::cut(WorkPiece& piece, const matrix::Transform& rel, const matrix::Transform& motion) {
+    matrix::JOBB box = obb;
+    Cutter* const cutters[3] = {&cutter, &cutter, &cutter};
+    const int axis = isPureTranslation(motion) ? sweepAxis(motion.translation(), sweptGap) : -1;
+    if (axis < 0) {
+        box.transform(rel);
+        cutter.setBounds(-halfX, halfX, -halfY, halfY, 0.0f, fullHeight);
+        piece.cut(box, cutters, colorId, rel);
+        return;
+    }
+
+    // The slab at the leading face, as deep as the travel plus a tenth of
+    // the half size: with the previous step's cut it covers the swept volume.
+    const float m = motion.translation()[axis];
+    const float tenths[3] = {tenthX, tenthY, tenthZ};
+    const float depth = std::fabs(m) + tenths[axis];
+    float lo[3] = {-halfX, -halfY, 0.0f};
+    float hi[3] = {halfX, halfY, fullHeight};
+    if (m > 0.0f)
+        lo[axis] = hi[axis] - depth;
+    else
+        hi[axis] = lo[axis] + depth;
+    box.orCenter[axis] = (lo[axis] + hi[axis]) * 0.5f;
+    box.semiExt[axis] = depth * 0.5f;
+    cutter.setBounds(lo[0], hi[0], lo[1], hi[1], lo[2], hi[2]);
+    box.transform(rel);
+    piece.cut(box, cutters, colorId, rel);
+}
+
+}  // namespace modifier

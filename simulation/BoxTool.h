@@ -1,0 +1,24 @@
+#pragma once
+// A box tool: |x| <= halfX, |y| <= halfY, 0 <= z <= fullHeight in its own
+// frame. It cuts its box at the current pose, or, when it moved by a pure
+// translation along one of its own axes, only a slab at its leading face
+// that reaches back past where the previous step cut.
+
+#include "simulation/BoxCutter.h"
+#include "simulation/Tool.h"
+
+namespace modifier {
+
+class BoxTool : public Tool {
+public:
+    BoxTool(float halfX, float halfY, float halfZ);
+
+    void cut(WorkPiece& piece, const matrix::Transform& rel, const matrix::Transform& motion) override;
+
+    float halfX, halfY;
+    float fullHeight;
+    float tenthX, tenthY, tenthZ;  // 0.1 times the half sizes
+    BoxCutter cutter;
+};
+
+}  // namespace modifier

@@ -1,0 +1,32 @@
+#pragma once
+// A ray cutter: intersects one ray with a tool's volume and subtracts the
+// intervals inside it from the ray. Each tool owns its cutters.
+
+#include <Eigen/Core>
+
+#include "simulation/DexelData.h"
+
+namespace modifier {
+
+class Cutter {
+public:
+    virtual ~Cutter() = default;
+
+    // The ray origin + t * direction lies in the cutter's frame; t is the
+    // height on the ray. For each interval inside the volume, in ascending
+    // order, passes an entry node (normal along the ray, into the tool) and
+    // an exit node (normal back against the ray) to dexel.data->update.
+    // True when any update changed the ray.
+    virtual bool cut(Dexel& dexel, const Eigen::Vector3f& origin) const = 0;
+
+    // Called once per ray family before its walk, with the family's unit
+    // axis in the cutter's frame.
+    virtual void setDirection(const Eigen::Vector3f& direction) = 0;
+
+protected:
+    Cutter() = default;
+    Cutter(const Cutter&) = default;
+    Cutter& operator=(const Cutter&) = default;
+};
+
+}  // namespace modifier

@@ -1,0 +1,304 @@
+#include "simulation/DexelData.h"
+
+#include <iostream>
+
+namespace modifier {
+
+namespace {
+
+// R . n, summed in column order.
+Eigen::Vector3f rotate(const Eigen::Matrix3f& r, const Eigen::Vector3f& n) {
+    Eigen::Vector3f out;
+    for (int i = 0; i < 3; ++i) out[i] = r(i, 0) * n[0] + r(i, 1) * n[1] + r(i, 2) * n[2];
+    return out;
+}
+
+float dot3(const Eigen::Vector3f& a, const Eigen::Vector3f& b) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+// The node a cut writes: the tool's height, its normal turned into the piece
+// frame, the offset of the face through the node's point, the tool's colour.
+DexelNode cutNode(const DexelNode& tool, const Dexel& dexel) {
+    DexelNode n;
+    n.height = tool.height;
+    n.normal = rotate(dexel.rotation, tool.normal);
+    Eigen::Vector3f p;
+    for (int i = 0; i < 3; ++i) p[i] = dexel.origin[i] + dexel.direction[i] * n.height;
+    n.d = -dot3(p, n.normal);
+    n.color = dexel.color;
+    return n;
+}
+
+// A node on the plane of a split: no colour.
+DexelNode planeNode(float height, const Eigen::Vector3f& normal, const Eigen::Vector3f& axis,
+                    const Eigen::Vector3f& origin) {
+    DexelNode n;
+    n.height = height;
+    n.normal = normal;
+    Eigen::Vector3f p;
+    for (int i = 0; i < 3; ++i) p[i] = axis[i] * height + origin[i];
+    n.d = -dot3(p, normal);
+    return n;
+}
+
+void turnAround(DexelNode& n) {
+    n.normal = -n.normal;
+    n.d = -n.d;
+}
+
+void shiftNode(DexelNode& n, float shift, const Eigen::Vector3f& axis) {
+    n.height = n.height - shift;
+    const float delta = (shift * axis[0]) * n.normal[0] + (shift * axis[1]) * n.normal[1] +
+                        (shift * axis[2]) * n.normal[2];
+    n.d = n.d + delta;
+}
+
+float belowSplit(float h) { return static_cast<float>(static_cast<double>(h) - 0.001); }
+float aboveSplit(float h) { return static_cast<float>(static_cast<double>(h) + 0.001); }
+
+}  // namespace
+
+DexelData::DexelData(const DexelData& other) { copy(other); }
+
+DexelData::~DexelData() { clear(); }
+
+void DexelData::clear() {
+    while (DexelSegment* s = head_) {
+        head_ = s->next;
+        delete s;
+    }
+}
+
+std::size_t DexelData::size() const {
+    std::size_t n = 0;
+    for (const DexelSegment* s = head_; s; s = s->next) ++n;
+    return n;
+}
+
+DexelSegment** DexelData::tailLink() {
+    DexelSegment** link = &head_;
+    while (*link) link = &(*link)->next;
+    return link;
+}
+
+void DexelData::moveTail(DexelSegment** from, DexelData& out, float shift, const Eigen::Vector3f& axis) {
+    DexelSegment* moved = *from;
+    if (!moved) return;
+    *out.tailLink() = moved;
+    *from = nullptr;
+    for (DexelSegment* s = moved; s; s = s->next) {
+        shiftNode(s->m_lower, shift, axis);
+        shiftNode(s->m_upper, shift, axis);
+    }
+}
+
+void DexelData::moveHead(DexelSegment** end, DexelData& out) {
+    if (end == &head_) return;
+    DexelSegment* rest = *end;
+    *end = nullptr;
+    *out.tailLink() = head_;
+    head_ = rest;
+}
+
+void DexelData::init(const DexelNode& lower, const DexelNode& upper) {
+    *tailLink() = new DexelSegment(lower, upper);
+}
+
+bool DexelData::update(const DexelNode& entry, const DexelNode& exit, const Dexel& dexel) {
+    if (!head_) return false;
+    const float lowT = entry.height;
+    const float highT = exit.height;
+    // The new ends are the same for every segment; build them on first use.
+    std::optional<DexelNode> entryNode;
+    std::optional<DexelNode> exitNode;
+    auto entryEnd = [&]() -> const DexelNode& {
+        if (!entryNode) entryNode = cutNode(entry, dexel);
+        return *entryNode;
+    };
+    auto exitEnd = [&]() -> const DexelNode& {
+        if (!exitNode) exitNode = cutNode(exit, dexel);
+        return *exitNode;
+    };
+
+    bool changed = false;
+    DexelSegment** link = &head_;
+    while (DexelSegment* s = *link) {
+        const float lo = s->m_lower.height;
+        const float up = s->m_upper.height;
+        if (lo > lowT) {
+            if (lo > highT) {  // above the interval
+            } else if (lo <= highT && up < highT) {  // inside: drop it
+                *link = s->next;
+                delete s;
+                changed = true;
+                continue;
+            } else if (lo <= highT && up >= highT) {  // overlaps the top of the interval
+                s->m_lower = exitEnd();
+                changed = true;
+            }
+        } else if (lo <= lowT) {
+            if (up <= lowT) {  // below the interval
+            } else if (up > lowT && up < highT) {  // overlaps the bottom of the interval
+                s->m_upper = entryEnd();
+                changed = true;
+            } else if (up > lowT && up >= highT) {  // contains the interval: split
+                auto* upper = new DexelSegment(exitEnd(), s->m_upper);
+                s->m_upper = entryEnd();
+                upper->next = s->next;
+                s->next = upper;
+                changed = true;
+                link = &upper->next;
+                continue;
+            }
+        }
+        link = &s->next;
+    }
+    return changed;
+}
+
+void DexelData::invert() {
+    DexelSegment* first = head_;
+    if (!first) return;
+    DexelNode pending = first->m_upper;
+    for (DexelSegment* s = first->next; s; s = s->next) {
+        DexelNode oldUpper = s->m_upper;
+        s->m_upper = s->m_lower;
+        s->m_lower = pending;
+        turnAround(s->m_lower);
+        turnAround(s->m_upper);
+        pending = oldUpper;
+    }
+    head_ = first->next;
+    delete first;
+}
+
+void DexelData::copy(const DexelData& other) {
+    DexelSegment** dst = tailLink();
+    for (const DexelSegment* s = other.head_; s; s = s->next) {
+        *dst = new DexelSegment(s->m_lower, s->m_upper);
+        dst = &(*dst)->next;
+    }
+}
+
+void DexelData::splitDexelLow(float h, DexelData* out) {
+    DexelSegment** link = &head_;
+    while (*link && (*link)->m_upper.height < h) link = &(*link)->next;
+    moveHead(link, *out);
+}
+
+void DexelData::splitDexel(float h, float shift, const Eigen::Vector3f& axis, DexelData* out) {
+    DexelSegment** link = &head_;
+    while (*link && !((*link)->m_lower.height > h)) link = &(*link)->next;
+    moveTail(link, *out, shift, axis);
+}
+
+// Cuts the segment *link at the plane through h, leaving a gap of 0.002:
+// afterwards *link is the lower piece and the returned link points at the
+// upper piece. A piece whose far end lies inside the gap holds no material
+// and is dropped rather than kept reversed.
+DexelSegment** DexelData::cutAtPlane(DexelSegment** link, float h, const Eigen::Vector3f& axis,
+                                     const Eigen::Vector3f& origin, bool upward, const Eigen::Vector3f& nA,
+                                     const Eigen::Vector3f& nB) {
+    DexelSegment* s = *link;
+    const DexelNode top = planeNode(belowSplit(h), upward ? nA : nB, axis, origin);
+    const DexelNode bottom = planeNode(aboveSplit(h), upward ? nB : nA, axis, origin);
+    if (!(top.height < s->m_lower.height)) {
+        auto* lower = new DexelSegment(s->m_lower, top);
+        lower->next = s;
+        *link = lower;
+        link = &lower->next;
+    }
+    if (bottom.height > s->m_upper.height) {
+        *link = s->next;
+        delete s;
+    } else {
+        s->m_lower = bottom;
+    }
+    return link;
+}
+
+void DexelData::splitDexel(float h, float shift, const Eigen::Vector3f& axis, DexelData* out,
+                           Eigen::Vector3f origin, bool upward, Eigen::Vector3f nA, Eigen::Vector3f nB) {
+    DexelSegment** link = &head_;
+    while (*link && (*link)->m_lower.height <= h) {
+        if ((*link)->m_upper.height > h) {
+            // The upper piece of the cut segment moves with everything above.
+            link = cutAtPlane(link, h, axis, origin, upward, nA, nB);
+            break;
+        }
+        link = &(*link)->next;
+    }
+    moveTail(link, *out, shift, axis);
+}
+
+void DexelData::splitDexelLow(float h, const Eigen::Vector3f& axis, DexelData* out, Eigen::Vector3f origin,
+                              bool upward, Eigen::Vector3f nA, Eigen::Vector3f nB) {
+    DexelSegment** link = &head_;
+    while (*link && (*link)->m_upper.height < h) link = &(*link)->next;
+    if (*link && (*link)->m_lower.height < h) link = cutAtPlane(link, h, axis, origin, upward, nA, nB);
+    moveHead(link, *out);
+}
+
+bool DexelData::overlaps(float h) const {
+    for (const DexelSegment* s = head_; s; s = s->next)
+        if (s->m_upper.height > h) return h > s->m_lower.height;
+    return false;
+}
+
+DexelSegment* DexelData::findAtQuote(float h, std::size_t& index) const {
+    index = 0;
+    for (DexelSegment* s = head_; s; s = s->next) {
+        if (s->m_lower.height <= h && h < s->m_upper.height) return s;
+        if (!(s->m_upper.height <= h)) break;
+        ++index;
+    }
+    return nullptr;
+}
+
+bool DexelData::isFull(float h) const {
+    for (const DexelSegment* s = head_; s; s = s->next) {
+        if (s->m_lower.height > h) break;
+        if (s->m_lower.height <= h && h < s->m_upper.height) return true;
+    }
+    return false;
+}
+
+DexelSegment* DexelData::getSegment(std::size_t n) const {
+    DexelSegment* s = head_;
+    if (!s) return nullptr;
+    for (; n > 0 && s->next; --n) s = s->next;
+    return s;
+}
+
+bool DexelData::getPrevNode(DexelNode& node, float h) const {
+    // The segments ascend, so the last match from the bottom is the first from the top.
+    const DexelSegment* found = nullptr;
+    for (const DexelSegment* s = head_; s; s = s->next)
+        if (s->m_upper.height <= h) found = s;
+    if (!found) return false;
+    node = found->m_upper;
+    return true;
+}
+
+bool DexelData::getNextNode(DexelNode& node, float h) const {
+    for (const DexelSegment* s = head_; s; s = s->next) {
+        if (s->m_lower.height >= h) {
+            node = s->m_lower;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::size_t DexelData::getMemoryUsage() const { return 88 * size(); }
+
+void DexelData::sOutSegmet() const {
+    for (const DexelSegment* s = head_; s; s = s->next) {
+        std::cout << "\t\tm_lower.height " << s->m_lower.height << std::endl;
+        std::cout << "\t\tm_upper.height " << s->m_upper.height << std::endl;
+    }
+    std::cout << "---------------------- " << std::endl;
+}
+
+}  // namespace modifier

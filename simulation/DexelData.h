@@ -1,0 +1,184 @@
+#pragma once
+// One ray of a tri-dexel workpiece: the sorted list of material segments it
+// crosses, with the subtraction of a tool interval as its central operation.
+
+#include <cstddef>
+#include <iterator>
+#include <optional>
+
+#include <Eigen/Core>
+
+#include "simulation/ColorId.h"
+
+namespace modifier {
+
+// One end of a material segment.
+struct DexelNode {
+    float height = 0.0f;                              // along the ray, from the grid origin
+    Eigen::Vector3f normal = Eigen::Vector3f::Zero(); // unit, piece frame, out of the material
+    float d = 0.0f;                                   // plane offset -(p . normal), p from the grid origin
+    std::optional<ColorId> color;                     // tool that made the face; none for stock faces
+};
+
+// One material interval of a ray. Owned by its ray; a segment made by any
+// operation (creation, split, copy) starts with `mark` false.
+class DexelSegment {
+public:
+    bool mark = false;  // working flag of the connected-part splitter
+    DexelNode m_lower;
+    DexelNode m_upper;
+
+    DexelSegment() = default;
+    DexelSegment(const DexelNode& lower, const DexelNode& upper) : m_lower(lower), m_upper(upper) {}
+    DexelSegment(const DexelSegment&) = delete;
+    DexelSegment& operator=(const DexelSegment&) = delete;
+
+private:
+    friend class DexelData;
+    DexelSegment* next = nullptr;  // the ray's list link
+};
+
+class DexelData;
+
+// The cursor a cutter receives for one ray.
+struct Dexel {
+    DexelData* data = nullptr;
+    Eigen::Matrix3f rotation = Eigen::Matrix3f::Identity();  // cutters' frame -> piece frame
+    Eigen::Vector3f origin = Eigen::Vector3f::Zero();        // ray foot, relative to the grid origin
+    Eigen::Vector3f direction = Eigen::Vector3f::UnitZ();    // the family's axis
+    ColorId color = 0;                                       // the cutting tool's id
+};
+
+class DexelData {
+public:
+    DexelData() = default;
+    DexelData(const DexelData& other);  // deep copy of the segments
+    DexelData& operator=(const DexelData&) = delete;
+    ~DexelData();
+
+    void clear();
+    bool isEmpty() const { return head_ == nullptr; }
+
+    // Appends one segment; the order of nodes and segments is the caller's.
+    void init(const DexelNode& lower, const DexelNode& upper);
+
+    // Subtracts the tool interval [entry.height, exit.height]. The nodes carry
+    // normals in the cutter's frame; the cursor gives the pose rotation, the
+    // ray geometry and the tool's colour id. True when the ray changed.
+    bool update(const DexelNode& entry, const DexelNode& exit, const Dexel& dexel);
+
+    // Replaces the segments by the gaps between them, faces turned around.
+    void invert();
+
+    // Appends deep copies of other's segments.
+    void copy(const DexelData& other);
+
+    // Moves the leading segments lying wholly below h to the end of out.
+    void splitDexelLow(float h, DexelData* out);
+    // Moves every segment starting above h to the end of out, re-expressed
+    // relative to an origin shifted by `shift` along `axis`.
+    void splitDexel(float h, float shift, const Eigen::Vector3f& axis, DexelData* out);
+    // As above, but the segment containing h is cut by a plane with normals
+    // nA / nB, leaving a gap of 0.002 around h; the new faces have no colour.
+    // A piece of the cut segment that would end inside the gap is dropped.
+    void splitDexelLow(float h, const Eigen::Vector3f& axis, DexelData* out, Eigen::Vector3f origin,
+                       bool upward, Eigen::Vector3f nA, Eigen::Vector3f nB);
+    void splitDexel(float h, float shift, const Eigen::Vector3f& axis, DexelData* out,
+                    Eigen::Vector3f origin, bool upward, Eigen::Vector3f nA, Eigen::Vector3f nB);
+
+    // Queries.
+    bool overlaps(float h) const;  // h strictly inside a segment
+    DexelSegment* findAtQuote(float h, std::size_t& index) const;
+    bool isFull(float h) const;
+    DexelSegment* getSegment(std::size_t n) const;
+    bool getPrevNode(DexelNode& node, float h) const;
+    bool getNextNode(DexelNode& node, float h) const;
+
+    // 88 bytes per segment (the segment with its list entry).
+    std::size_t getMemoryUsage() const;
+
+    // Diagnostics. `debug` draws into a batch of GL lines the caller began.
+    void debug(const Eigen::Vector3f& origin, const Eigen::Vector3f& direction) const;
+    void sOutSegmet() const;
+
+    // List access for the splitters and the surface code.
+    template <typename Seg>
+    class Iter {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = DexelSegment;
+        using difference_type = std::ptrdiff_t;
+        using pointer = Seg*;
+        using reference = Seg&;
+        explicit Iter(Seg* s = nullptr) : s_(s) {}
+        reference operator*() const { return *s_; }
+        pointer operator->() const { return s_; }
+        Iter& operator++() {
+            s_ = s_->next;
+            return *this;
+        }
+        Iter operator++(int) {
+            Iter t = *this;
+            s_ = s_->next;
+            return t;
+        }
+        bool operator==(const Iter& o) const { return s_ == o.s_; }
+        bool operator!=(const Iter& o) const { return s_ != o.s_; }
+
+    private:
+        Seg* s_;
+    };
+    using iterator = Iter<DexelSegment>;
+    using const_iterator = Iter<const DexelSegment>;
+    iterator begin() { return iterator(head_); }
+    iterator end() { return iterator(); }
+    const_iterator begin() const { return const_iterator(head_); }
+    const_iterator end() const { return const_iterator(); }
+    std::size_t size() const;
+
+    // Exchanges the two segment lists; no segment is copied.
+    void swap(DexelData& other) noexcept {
+        DexelSegment* h = head_;
+        head_ = other.head_;
+        other.head_ = h;
+    }
+
+    // Moves, in order, every segment for which pred(segment) holds to the
+    // end of out; the others stay in order. Ownership moves with them.
+    template <typename Pred>
+    void moveIf(Pred pred, DexelData& out);
+
+private:
+    DexelSegment** tailLink();
+    // Moves the chain from *from to the end of the list to the end of out,
+    // re-expressing its nodes relative to an origin shifted along axis.
+    static void moveTail(DexelSegment** from, DexelData& out, float shift, const Eigen::Vector3f& axis);
+    // Moves the leading run up to (not including) the link `end` to out.
+    void moveHead(DexelSegment** end, DexelData& out);
+    DexelSegment** cutAtPlane(DexelSegment** link, float h, const Eigen::Vector3f& axis,
+                              const Eigen::Vector3f& origin, bool upward, const Eigen::Vector3f& nA,
+                              const Eigen::Vector3f& nB);
+
+    DexelSegment* head_ = nullptr;
+};
+
+template <typename Pred>
+void DexelData::moveIf(Pred pred, DexelData& out) {
+    DexelSegment** dst = out.tailLink();
+    DexelSegment** link = &head_;
+    while (DexelSegment* s = *link) {
+        if (pred(static_cast<const DexelSegment&>(*s))) {
+            *link = s->next;
+            s->next = nullptr;
+            *dst = s;
+            dst = &s->next;
+        } else {
+            link = &s->next;
+        }
+    }
+}
+
+// Emits the two GL vertices p and p + n into a batch of lines.
+void drawNormal(const Eigen::Vector3f& p, Eigen::Vector3f& n);
+
+}  // namespace modifier

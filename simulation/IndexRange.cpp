@@ -1,0 +1,122 @@
+#include "simulation/IndexRange.h"
+
+#include <cmath>
+#include <vector>
+
+#include "simulation/Cutter.h"
+#include "simulation/DexelData.h"
+#include "simulation/RigidTransform.h"
+#include "simulation/WorkPiece.h"
+
+namespace modifier {
+
+namespace {
+
+// First lattice index of a window from floor(lower / spacing): at least 1,
+// at most n - 1. Clamped while still a float, so no conversion overflows.
+std::uint64_t windowStart(float f, std::uint64_t n) {
+    if (f <= 0.0f) return 1;
+    if (static_cast<double>(f) >= static_cast<double>(n - 1)) return n - 1;
+    return static_cast<std::uint64_t>(f);
+}
+
+// End (exclusive) of a window from ceil(upper / spacing), clamped the same way.
+std::uint64_t windowEnd(float f, std::uint64_t n) {
+    if (static_cast<double>(f) > static_cast<double>(n - 1)) return n - 1;
+    if (f > 0.0f) return static_cast<std::uint64_t>(f);
+    return 1;
+}
+
+}  // namespace
+
+bool IndexRange::updateMinMax(const matrix::Transform&, const matrix::JOBB& box) {
+    bool finite = true;
+    for (int a = 0; a < 3; ++a) {
+        const std::uint64_t n = piece->counts[a];
+        const float d = piece->m_delta[a];
+        double wd = 0.0;
+        for (int k = 0; k < 3; ++k)
+            wd += static_cast<double>(box.semiExt[k]) * std::fabs(static_cast<double>(box.rotation(a, k)));
+        const float w = static_cast<float>(wd);
+        const float c = box.center[a] - piece->gridOrigin[a];
+        const float lo = std::floor((c - w) / d);
+        const float hi = std::ceil((c + w) / d);
+        if (std::isnan(lo) || std::isnan(hi)) {
+            finite = false;
+            min[a] = max[a] = 1;
+        } else {
+            min[a] = windowStart(lo, n);
+            max[a] = windowEnd(hi, n);
+        }
+        minCell[a] = min[a] / 8;
+        maxCell[a] = static_cast<std::uint64_t>(std::ceil(static_cast<float>(max[a]) * 0.125f));
+    }
+    return finite;
+}
+
+void IndexRange::updateOriginAndDelta(const matrix::Transform& rel) {
+    const Eigen::Matrix4f inv = matrix::rigidInverse(rel).matrix();
+    const Eigen::Vector3f& g = piece->gridOrigin;
+    for (int r = 0; r < 3; ++r) origin[r] = inv(r, 0) * g[0] + inv(r, 1) * g[1] + inv(r, 2) * g[2] + inv(r, 3);
+    for (int a = 0; a < 3; ++a) {
+        // Column a of R^T is row a of R: the piece's axis a in the cutters' frame.
+        directions[a] = Eigen::Vector3f(inv(0, a), inv(1, a), inv(2, a));
+        steps[a] = directions[a] * spacing(a, a);
+    }
+}
+
+template <int i, int j, int k>
+void IndexRange::dexelCut(Cutter* cutter, DexelData* family, Dexel& dexel) {
+    if (maxCell[i] <= minCell[i] || maxCell[j] <= minCell[j]) return;
+    const std::uint64_t nj = piece->counts[j];
+    const Eigen::Vector3f spacingI = spacing.col(i);
+    const Eigen::Vector3f spacingJ = spacing.col(j);
+    TriangleBuffer* cells = piece->cellBuffers.get();
+    const std::size_t* strides = piece->cellStrides;
+
+    // Whether a ray on the last row of the previous i-cell changed, per j-cell.
+    std::vector<char> rowCarry(maxCell[j] - minCell[j], 0);
+    for (std::uint64_t ci = minCell[i]; ci < maxCell[i]; ++ci) {
+        const std::uint64_t si = std::max(min[i], ci == minCell[i] ? 8 * ci : 8 * ci + 1);
+        const std::uint64_t ei = std::min(max[i], 8 * ci + 9);
+        bool columnCarry = false;
+        for (std::uint64_t cj = minCell[j]; cj < maxCell[j]; ++cj) {
+            const std::uint64_t sj = std::max(min[j], cj == minCell[j] ? 8 * cj : 8 * cj + 1);
+            const std::uint64_t ej = std::min(max[j], 8 * cj + 9);
+            char& rowFlag = rowCarry[cj - minCell[j]];
+            bool changedCell = columnCarry || rowFlag;
+            rowFlag = 0;
+            columnCarry = false;
+
+            Eigen::Vector3f rowPoint =
+                origin + static_cast<float>(si) * steps[i] + static_cast<float>(sj) * steps[j];
+            Eigen::Vector3f rowOrigin = static_cast<float>(si) * spacingI + static_cast<float>(sj) * spacingJ;
+            for (std::uint64_t a = si; a < ei; ++a) {
+                Eigen::Vector3f p = rowPoint;
+                dexel.origin = rowOrigin;
+                DexelData* ray = family + a * nj + sj;
+                for (std::uint64_t b = sj; b < ej; ++b, ++ray) {
+                    dexel.data = ray;
+                    const bool changed = cutter->cut(dexel, p);
+                    if (b == ej - 1) columnCarry = columnCarry || changed;
+                    if (a == ei - 1) rowFlag = rowFlag || changed;
+                    changedCell = changedCell || changed;
+                    p += steps[j];
+                    dexel.origin += spacingJ;
+                }
+                rowPoint += steps[i];
+                rowOrigin += spacingI;
+            }
+            if (changedCell) {
+                TriangleBuffer* cell = cells + ci * strides[i] + cj * strides[j];
+                for (std::uint64_t ck = minCell[k]; ck < maxCell[k]; ++ck) cell[ck * strides[k]].dirty = true;
+            }
+        }
+    }
+}
+
+template void IndexRange::dexelCut<1, 2, 0>(Cutter*, DexelData*, Dexel&);
+template void IndexRange::dexelCut<0, 2, 1>(Cutter*, DexelData*, Dexel&);
+template void IndexRange::dexelCut<0, 1, 2>(Cutter*, DexelData*, Dexel&);
+
+}  // namespace modifier

@@ -1,0 +1,21 @@
+#include "simulation/Tool.h"
+
+#include <typeinfo>
+
+#include "geometry/JParametric.h"
+#include "simulation/BoxTool.h"
+
+namespace modifier {
+
+Tool* Tool::build(const parametric::JParametric* shape, float /*precision*/) {
+    if (!shape) return nullptr;
+    // The exact dynamic class decides: a class derived from a kind is not that kind.
+    const std::type_info& kind = typeid(*shape);
+    if (kind == typeid(parametric::JBox)) {
+        const auto& box = static_cast<const parametric::JBox&>(*shape);
+        return new BoxTool(box.halfX, box.halfY, box.halfZ);
+    }
+    return nullptr;
+}
+
+}  // namespace modifier

@@ -1,0 +1,37 @@
+#pragma once
+// The abstract tool: a work item that removes from a piece the material it
+// occupies, at its pose or along its motion since the previous step.
+
+#include "geometry/Transform.h"
+#include "simulation/WorkItem.h"
+
+namespace parametric {
+class JParametric;
+}
+
+namespace modifier {
+
+class WorkPiece;
+
+class Tool : public WorkItem {
+public:
+    // The tool of the shape's kind, owned by the caller, with the work-item
+    // defaults; null for a null shape or a kind that has no tool. The shape
+    // may be disposed afterwards.
+    static Tool* build(const parametric::JParametric* shape, float precision);
+
+    // Removes the tool's material from the piece. rel is the tool's pose in
+    // the piece's frame; motion is inverse(previous rel) * rel, the identity
+    // when nothing moved (or when the previous pose was never cut).
+    virtual void cut(WorkPiece& piece, const matrix::Transform& rel, const matrix::Transform& motion) = 0;
+
+    // Below this, a component of a pure-translation motion counts as zero
+    // when the tool picks the axis it sweeps along.
+    float sweptGap = 0.0001f;
+
+protected:
+    Tool() = default;
+    explicit Tool(const matrix::JOBB& box) : WorkItem(box) {}
+};
+
+}  // namespace modifier

@@ -1,0 +1,134 @@
+#pragma once
+// The tri-dexel workpiece: three families of parallel rays on a common
+// lattice, one family per axis of the piece's own frame, each ray holding
+// the material segments it crosses.
+//
+// Lattice point (ix, iy, iz) lies at gridOrigin + (ix*dx, iy*dy, iz*dz). Ray
+// indices: X family iy*nz + iz, Y family ix*nz + iz, Z family ix*ny + iy.
+// Rays with a lattice index 0 or n-1 are rim rays and stay empty. The
+// lattice is divided into cells of 8 spacings per axis, cell (i, j, k) at
+// index i*cy*cz + j*cz + k, each with its own triangle buffer.
+
+#include <cstddef>
+#include <memory>
+
+#include <Eigen/Core>
+
+#include "geometry/JOBB.h"
+#include "geometry/Transform.h"
+#include "simulation/ColorId.h"
+#include "simulation/DexelData.h"
+#include "simulation/IndexRange.h"
+#include "simulation/WorkItem.h"
+#include "surface/TriangleBuffer.h"
+
+namespace parametric {
+class JParametric;
+}
+
+namespace modifier {
+
+class Cutter;
+
+class WorkPiece : public WorkItem {
+public:
+    // A stock piece of the shape, sized from the requested spacing per axis
+    // (see adjustSize). Null, with a diagnostic line, when the sizes are not
+    // usable, no tool can shape the stock, or memory runs out. The caller
+    // owns the result.
+    static WorkPiece* build(const parametric::JParametric* shape, const Eigen::Vector3f& spacing);
+
+    // The piece `build` fills: default work-item state with `box`, grid
+    // origin from the box and the counts; no rays and no cells yet.
+    WorkPiece(const matrix::JOBB& box, std::size_t nx, std::size_t ny, std::size_t nz,
+              const Eigen::Vector3f& spacing);
+    // A piece made by a splitter: takes ownership of the three ray arrays
+    // (allocated with new[], sized and indexed for the counts).
+    WorkPiece(const matrix::JOBB& box, DexelData* x, DexelData* y, DexelData* z, std::size_t nx, std::size_t ny,
+              std::size_t nz, const Eigen::Vector3f& spacing, const Eigen::Vector3f& origin);
+    ~WorkPiece() override;
+
+    // Removes from every ray the material the cutters find inside a tool
+    // volume. `box` bounds the volume in the piece's frame; rel is the pose
+    // of the cutters' frame in the piece's frame; cutters[0..2] cut the X, Y
+    // and Z families; new faces get `color`.
+    void cut(const matrix::JOBB& box, Cutter* const cutters[3], ColorId color, const matrix::Transform& rel);
+
+    // Shrinks the lattice to the given counts (none larger than now),
+    // keeping the rays with the low indices; new cells, all dirty; the box
+    // becomes the lattice box. False, changing nothing, for larger counts.
+    bool resizeOriginalPiece(std::size_t nx, std::size_t ny, std::size_t nz);
+
+    // The colour id, also written into every cell buffer.
+    void setColor(const geom::Color& c) override;
+
+    // Estimated bytes held by the piece.
+    std::size_t getMemoryUsage() const;
+    static std::size_t getMemoryUsage(const DexelData* begin, const DexelData* end);
+
+    // Inverts every inner ray of the three families.
+    void inverterPiece();
+
+    // Allocate the three families for the counts and give every inner ray
+    // one segment: the box's span (0.95 spacing inside the lattice at both
+    // ends), or the whole lattice span for a stock a tool will shape.
+    void initDexelsBox(std::size_t nx, std::size_t ny, std::size_t nz);
+    void initDexelsShaper(std::size_t nx, std::size_t ny, std::size_t nz);
+
+    // Flags every cell buffer dirty.
+    void setDirty();
+
+    // Diagnostic drawers (OpenGL immediate mode, caller's context).
+    void debug(std::size_t x0, std::size_t x1, std::size_t y0, std::size_t y1, std::size_t z0, std::size_t z1) const;
+    void debug() const;
+    void outOBB() const;
+
+    std::size_t rayCount() const { return ny * nz + nx * nz + nx * ny; }
+    std::size_t cellCount() const { return cellCounts[0] * cellCounts[1] * cellCounts[2]; }
+
+    Eigen::Vector3f m_delta;     // spacing (dx, dy, dz)
+    Eigen::Vector3f gridOrigin;  // lattice point (0, 0, 0) in the piece's frame
+    std::unique_ptr<DexelData[]> dexelsX;
+    std::unique_ptr<DexelData[]> dexelsY;
+    std::unique_ptr<DexelData[]> dexelsZ;
+    std::size_t nx, ny, nz;  // lattice points per axis
+    std::unique_ptr<TriangleBuffer[]> cellBuffers;
+    TriangleBuffer surface;  // every cell's triangles end to end
+    std::size_t cellStrides[3] = {0, 0, 0};
+    std::size_t counts[3];   // (nx, ny, nz) by axis
+    std::size_t cellCounts[3] = {0, 0, 0};
+    bool toolColorsEnabled = true;
+    IndexRange indexRange;
+    // The surface lattice of one cell (its grid points, edge node finders
+    // and loop cells) belongs here too: the surface rebuild constructs it
+    // with the spacing and the piece owns it.
+    Eigen::Vector3f savedDelta;  // the spacing as made; the surface rebuild restores m_delta from it
+
+private:
+    void createCells(std::size_t cx, std::size_t cy, std::size_t cz);
+    void allocateFamilies(std::size_t nx, std::size_t ny, std::size_t nz);
+    void initDexels(std::size_t nx, std::size_t ny, std::size_t nz, float margin);
+};
+
+// Lattice points along one axis of the given length: n cells of 8 spacings
+// that cover the length plus 0.95 spacing at each end, with the spacing
+// adjusted to fit (written back). 0, changing nothing, when the length or
+// the spacing is not finite and positive or the count is out of reach.
+std::size_t adjustSize(float length, float& spacing, std::size_t& cells);
+
+// Normalises n and emits the GL vertices p and p + 2n into a batch of lines.
+void drawNormal(float x, float y, float z, Eigen::Vector3f& n);
+
+// A surface node of `ray` between heights a < b whose ends are inside
+// (insideA, insideB) or not: the ray's node below b (insideA) or above a
+// (insideB) when it lies between them, else one placed a twentieth of the
+// step inside, with `normal` (turned for insideB) when the ray has none.
+// False when the flags are equal.
+bool getNode(DexelNode& node, const DexelData& ray, float a, float b, bool insideA, bool insideB,
+             const Eigen::Vector3f& normal);
+
+// A new array of rows*columns rays; element r*columns + c takes over the
+// segments of rays[r*(columns + skip) + c]. The caller releases the old array.
+DexelData* resizeDexel(DexelData* rays, std::size_t rows, std::size_t columns, std::size_t skip);
+
+}  // namespace modifier

@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <set>
+#include <tuple>
+#include <vector>
+
+#include "SimulationTestUtil.h"
+#include "simulation/Cutter.h"
+#include "simulation/IndexRange.h"
+#include "simulation/WorkPiece.h"
+
+namespace {
+
+using matrix::Transform;
+using modifier::Dexel;
+using modifier::DexelData;
+using modifier::WorkPiece;
+using simtest::translation;
+
+// A piece whose lattice points sit at integer coordinates (spacing 1, grid
+// origin 0), n points per axis, every inner ray holding [1, n - 2].
+std::unique_ptr<WorkPiece> unitPiece(std::size_t n) {
+    auto* x = new DexelData[n * n];
+    auto* y = new DexelData[n * n];
+    auto* z = new DexelData[n * n];
+    const float top = static_cast<float>(n) - 2.0f;
+    matrix::JOBB box;
+    box.orCenter = box.center = Eigen::Vector3f::Constant((top + 1.0f) * 0.5f);
+    box.semiExt = Eigen::Vector3f::Constant((top - 1.0f) * 0.5f);
+    auto piece = std::make_unique<WorkPiece>(box, x, y, z, n, n, n, Eigen::Vector3f(1, 1, 1), Eigen::Vector3f::Zero());
+    for (DexelData* f : {x, y, z})
+        for (std::size_t a = 1; a + 1 < n; ++a)
+            for (std::size_t b = 1; b + 1 < n; ++b) f[a * n + b].init(simtest::stockNode(1, false), simtest::stockNode(top, true));
+    simtest::clearDirty(*piece);
+    return piece;
+}
+
+// Records what it is asked; removes a thin interval from the rays it is told to.
+class ProbeCutter : public modifier::Cutter {
+public:
+    bool cut(Dexel& dexel, const Eigen::Vector3f& origin) const override {
+        visits.push_back({dexel.data, dexel.origin, origin});
+        if (!targets.count(dexel.data)) return false;
+        modifier::DexelNode entry, exit;
+        entry.height = 2.0f;
+        exit.height = 2.5f;
+        return dexel.data->update(entry, exit, dexel);
+    }
+    void setDirection(const Eigen::Vector3f& d) override { directions.push_back(d); }
+
+    struct Visit {
+        DexelData* ray;
+        Eigen::Vector3f cursorOrigin, toolOrigin;
+    };
+    mutable std::vector<Visit> visits;
+    std::vector<Eigen::Vector3f> directions;
+    std::set<const DexelData*> targets;
+};
+
+matrix::JOBB boxAround(const Eigen::Vector3f& centre, const Eigen::Vector3f& half) {
+    matrix::JOBB box;
+    box.orCenter = box.center = centre;
+    box.semiExt = half;
+    return box;
+}
+
+void cutWith(WorkPiece& piece, ProbeCutter& cutter, const matrix::JOBB& box, const Transform& rel) {
+    modifier::Cutter* const cutters[3] = {&cutter, &cutter, &cutter};
+    piece.cut(box, cutters, 3, rel);
+}
+
+TEST(IndexRange, WindowIsTheHullExclusiveAtItsEnd) {
+    auto piece = unitPiece(17);
+    modifier::IndexRange& range = piece->indexRange;
+    // Hull x from 2 to 4: rays 2 and 3, not 4.
+    ASSERT_TRUE(range.updateMinMax(Transform::Identity(), boxAround({3, 8, 20}, {1, 100, 0.5f})));
+    EXPECT_EQ(range.min[0], 2u);
+    EXPECT_EQ(range.max[0], 4u);
+    EXPECT_EQ(range.minCell[0], 0u);
+    EXPECT_EQ(range.maxCell[0], 1u);
+    // Clamped to the inner indices 1 .. n - 1.
+    EXPECT_EQ(range.min[1], 1u);
+    EXPECT_EQ(range.max[1], 16u);
+    EXPECT_EQ(range.maxCell[1], 2u);
+    // Entirely beyond the lattice: an empty window at its end.
+    EXPECT_EQ(range.min[2], 16u);
+    EXPECT_EQ(range.max[2], 16u);
+    // A box turned 45 degrees about z covers its hull.
+    matrix::JOBB turned = boxAround({8, 8, 8}, {1, 1, 1});
+    turned.rotation = Eigen::AngleAxisf(0.785398163f, Eigen::Vector3f::UnitZ()).toRotationMatrix();
+    ASSERT_TRUE(range.updateMinMax(Transform::Identity(), turned));
+    EXPECT_EQ(range.min[0], 6u);  // floor(8 - 1.414)
+    EXPECT_EQ(range.max[0], 10u);
+    EXPECT_EQ(range.min[2], 7u);
+    EXPECT_EQ(range.max[2], 9u);
+    // Non-finite boxes give an empty window and say so.
+    EXPECT_FALSE(range.updateMinMax(Transform::Identity(),
+                                    boxAround({std::numeric_limits<float>::quiet_NaN(), 8, 8}, {1, 1, 1})));
+    EXPECT_EQ(range.min[0], range.max[0]);
+}
+
+TEST(IndexRange, RayGeometryInTheCuttersFrame) {
+    auto piece = unitPiece(9);
+    piece->gridOrigin = Eigen::Vector3f(1, 2, 3);
+    piece->indexRange.spacing = Eigen::Vector3f(0.5f, 1, 2).asDiagonal();
+    Transform rel = translation(10, 0, 0);  // cutters' frame turned 90 degrees about z
+    rel.linear() << 0, -1, 0,  //
+        1, 0, 0,               //
+        0, 0, 1;
+    piece->indexRange.updateOriginAndDelta(rel);
+    const modifier::IndexRange& r = piece->indexRange;
+    // Piece point (1, 2, 3) in the cutters' frame: R^T ((1, 2, 3) - (10, 0, 0)).
+    EXPECT_EQ(r.origin, Eigen::Vector3f(2, 9, 3));
+    EXPECT_EQ(r.directions[0], Eigen::Vector3f(0, -1, 0));
+    EXPECT_EQ(r.directions[1], Eigen::Vector3f(1, 0, 0));
+    EXPECT_EQ(r.directions[2], Eigen::Vector3f(0, 0, 1));
+    EXPECT_EQ(r.steps[0], Eigen::Vector3f(0, -0.5f, 0));
+    EXPECT_EQ(r.steps[2], Eigen::Vector3f(0, 0, 2));
+}
+
+TEST(WorkPieceCut, CoveringBoxVisitsEveryInnerRayOnceInFamilyOrder) {
+    const std::size_t n = 17;
+    auto piece = unitPiece(n);
+    ProbeCutter cutter;
+    cutWith(*piece, cutter, boxAround({8, 8, 8}, {50, 50, 50}), Transform::Identity());
+    ASSERT_EQ(cutter.directions.size(), 3u);
+    EXPECT_EQ(cutter.directions[0], Eigen::Vector3f(0, 0, 1));  // Z family first
+    EXPECT_EQ(cutter.directions[1], Eigen::Vector3f(0, 1, 0));
+    EXPECT_EQ(cutter.directions[2], Eigen::Vector3f(1, 0, 0));
+    ASSERT_EQ(cutter.visits.size(), 3 * 15 * 15u);
+    std::set<const DexelData*> seen;
+    for (const auto& v : cutter.visits) EXPECT_TRUE(seen.insert(v.ray).second);
+    const DexelData* families[3] = {piece->dexelsZ.get(), piece->dexelsY.get(), piece->dexelsX.get()};
+    for (int f = 0; f < 3; ++f) {
+        for (std::size_t a = 0; a < n; ++a)
+            for (std::size_t b = 0; b < n; ++b) {
+                const bool rim = a == 0 || b == 0 || a == n - 1 || b == n - 1;
+                EXPECT_EQ(seen.count(&families[f][a * n + b]), rim ? 0u : 1u);
+            }
+    }
+    // Every visit's points agree with the ray it names: Z ray (ix, iy) starts
+    // at (ix, iy, 0), in both frames (identity pose, origin 0).
+    for (const auto& v : cutter.visits) {
+        EXPECT_EQ(v.cursorOrigin, v.toolOrigin);
+        const std::ptrdiff_t zi = v.ray - piece->dexelsZ.get();
+        if (zi >= 0 && zi < static_cast<std::ptrdiff_t>(n * n)) {
+            EXPECT_EQ(v.cursorOrigin, Eigen::Vector3f(float(zi / n), float(zi % n), 0));
+        }
+    }
+}
+
+TEST(WorkPieceCut, ABoxThatMissesCutsNothing) {
+    auto piece = unitPiece(17);
+    ProbeCutter cutter;
+    cutWith(*piece, cutter, boxAround({8, 8, 40}, {1, 1, 1}), Transform::Identity());
+    EXPECT_TRUE(cutter.visits.empty());
+    EXPECT_TRUE(cutter.directions.empty());
+    // A NaN box is never walked either.
+    cutWith(*piece, cutter, boxAround({8, std::numeric_limits<float>::quiet_NaN(), 8}, {1, 1, 1}),
+            Transform::Identity());
+    EXPECT_TRUE(cutter.visits.empty());
+    EXPECT_TRUE(simtest::dirtyCells(*piece).empty());
+}
+
+// Which cells a change on one Z ray flags (17 points: two cells per axis).
+TEST(WorkPieceCut, ChangesFlagTheirCellAndTheNeighboursSharingTheRay) {
+    struct Case {
+        std::size_t ix, iy;
+        std::vector<std::tuple<int, int>> cells;  // (cx, cy); every cz of the window
+    };
+    const Case cases[] = {
+        {3, 3, {{0, 0}}},
+        {8, 3, {{0, 0}, {1, 0}}},
+        {3, 8, {{0, 0}, {0, 1}}},
+        {8, 8, {{0, 0}, {0, 1}, {1, 0}}},
+        {9, 9, {{1, 1}}},
+    };
+    for (const Case& k : cases) {
+        auto piece = unitPiece(17);
+        ProbeCutter cutter;
+        cutter.targets.insert(&piece->dexelsZ[k.ix * 17 + k.iy]);
+        cutWith(*piece, cutter, boxAround({8, 8, 8}, {50, 50, 50}), Transform::Identity());
+        std::vector<std::size_t> expected;
+        for (const auto& c : k.cells)
+            for (std::size_t cz = 0; cz < 2; ++cz)
+                expected.push_back(simtest::cellIndex(*piece, std::get<0>(c), std::get<1>(c), cz));
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(simtest::dirtyCells(*piece), expected) << k.ix << " " << k.iy;
+    }
+}
+
+TEST(WorkPieceCut, AlongTheRayOnlyTheWindowsCellsAreFlagged) {
+    auto piece = unitPiece(17);
+    ProbeCutter cutter;
+    cutter.targets.insert(&piece->dexelsZ[3 * 17 + 3]);
+    // Hull z from 1 to 5 (grown by one spacing): window [1, 5), cells z 0 only.
+    cutWith(*piece, cutter, boxAround({3, 3, 3}, {0.5f, 0.5f, 1}), Transform::Identity());
+    EXPECT_EQ(simtest::dirtyCells(*piece), (std::vector<std::size_t>{simtest::cellIndex(*piece, 0, 0, 0)}));
+}
+
+}  // namespace
