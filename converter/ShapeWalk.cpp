@@ -60,7 +60,7 @@ ShapeWalk::ShapeWalk(const ConversionParams* params_) : params(params_) {}
 ShapeWalk::~ShapeWalk() = default;
 
 void ShapeWalk::findName(const TopoDS_Shape& shape, std::string& name) {
-    const ShapeTag* tag = nameIndex.find(shape);
+    const ShapeTag* tag = findTag(shape);
     name = tag != nullptr ? tag->name : UNKNOWN_NAME;
 }
 

@@ -39,6 +39,9 @@ public:
     void findName(const TopoDS_Shape& shape, std::string& name);
 
 protected:
+    // The first tag of getTags() that matches the shape, or null.
+    const ShapeTag* findTag(const TopoDS_Shape& shape) { return nameIndex.find(shape); }
+
     // Colour policy.
     // Called once when process() starts.
     virtual void startColors() {}

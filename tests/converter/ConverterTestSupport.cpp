@@ -5,13 +5,25 @@
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRep_Builder.hxx>
+#include <IGESBasic_Name.hxx>
+#include <IGESControl_Controller.hxx>
+#include <IGESControl_Writer.hxx>
+#include <IGESData_GlobalSection.hxx>
+#include <IGESData_IGESEntity.hxx>
+#include <IGESData_IGESModel.hxx>
+#include <IGESGraph_Color.hxx>
+#include <IGESGraph_DefinitionLevel.hxx>
 #include <Message.hxx>
 #include <Message_Messenger.hxx>
 #include <Message_PrinterOStream.hxx>
 #include <STEPCAFControl_Writer.hxx>
 #include <STEPControl_Writer.hxx>
 #include <TCollection_HAsciiString.hxx>
+#include <TColStd_HArray1OfInteger.hxx>
 #include <TDocStd_Document.hxx>
+#include <TransferBRep.hxx>
+#include <TransferBRep_ShapeMapper.hxx>
+#include <Transfer_FinderProcess.hxx>
 #include <XCAFApp_Application.hxx>
 #include <XCAFDoc_ColorTool.hxx>
 #include <XCAFDoc_DocumentTool.hxx>
@@ -33,6 +45,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <map>
 #include <sstream>
@@ -444,6 +457,95 @@ void writeStepWithColors(const std::vector<ColoredShape>& shapes, const std::str
     if (!writer.Transfer(doc, STEPControl_AsIs) || writer.Write(path.c_str()) != IFSelect_RetDone)
         throw std::runtime_error("cannot write " + path);
     XCAFApp_Application::GetApplication()->Close(doc);
+}
+
+void writeIges(const std::vector<TopoDS_Shape>& shapes, int mode, const std::vector<IgesAttributes>& attributes,
+               const std::string& path, const IgesHeader& header) {
+    silenceCadMessages();
+    IGESControl_Controller::Init();
+    IGESControl_Writer writer("MM", mode);
+    for (const TopoDS_Shape& shape : shapes) writer.AddShape(shape);
+    const Handle(Transfer_FinderProcess) process = writer.TransferProcess();
+    for (const IgesAttributes& a : attributes) {
+        Handle(Standard_Transient) found;
+        if (!process->FindTypedTransient(TransferBRep::ShapeMapper(process, a.shape),
+                                         STANDARD_TYPE(IGESData_IGESEntity), found))
+            throw std::runtime_error("no IGES entity for a shape");
+        const Handle(IGESData_IGESEntity) entity = Handle(IGESData_IGESEntity)::DownCast(found);
+        if (!a.name.empty()) {
+            Handle(IGESBasic_Name) name = new IGESBasic_Name();
+            name->Init(1, hstr(a.name));
+            writer.AddEntity(name);
+            entity->AddProperty(name);
+        }
+        if (a.colorNumber != 0) entity->InitColor(nullptr, a.colorNumber);
+        if (a.colorPercent) {
+            Handle(IGESGraph_Color) color = new IGESGraph_Color();
+            color->Init((*a.colorPercent)[0], (*a.colorPercent)[1], (*a.colorPercent)[2], hstr(""));
+            writer.AddEntity(color);
+            entity->InitColor(color);
+        }
+        if (a.level != 0) {
+            entity->InitLevel(nullptr, a.level);
+        } else if (!a.levels.empty()) {
+            Handle(TColStd_HArray1OfInteger) numbers = new TColStd_HArray1OfInteger(1, static_cast<int>(a.levels.size()));
+            for (std::size_t i = 0; i < a.levels.size(); ++i) numbers->SetValue(static_cast<int>(i) + 1, a.levels[i]);
+            Handle(IGESGraph_DefinitionLevel) levels = new IGESGraph_DefinitionLevel();
+            levels->Init(numbers);
+            writer.AddEntity(levels);
+            entity->InitLevel(levels);
+        }
+    }
+    IGESData_GlobalSection global = writer.Model()->GlobalSection();
+    global.SetAuthorName(hstr(header.author));
+    global.SetFileName(hstr(header.fileName));
+    global.SetSendName(hstr(header.sendName));
+    writer.Model()->SetGlobalSection(global);
+    writer.ComputeModel();
+    if (!writer.Write(path.c_str())) throw std::runtime_error("cannot write " + path);
+}
+
+// ---- import objects ------------------------------------------------------
+
+namespace {
+
+class RecordingListener : public converter::ProgressListener {
+public:
+    void progress(int value) override { events.push_back("prg:" + std::to_string(value)); }
+    void message(const std::string& text) override { events.push_back("msg:" + text); }
+    void info(const std::string& key, const std::string& value) override {
+        events.push_back("info:" + key + "=" + value);
+    }
+    std::vector<std::string> events;
+};
+
+// Captures what is written to std::cout while it lives.
+class CoutCapture {
+public:
+    CoutCapture() : saved(std::cout.rdbuf(buffer.rdbuf())) {}
+    ~CoutCapture() { std::cout.rdbuf(saved); }
+    std::string text() const { return buffer.str(); }
+
+private:
+    std::ostringstream buffer;
+    std::streambuf* saved;
+};
+
+}  // namespace
+
+ImportRun runImport(ModelImport& import, const std::string& path) {
+    silenceCadMessages();
+    RecordingListener listener;
+    import.setListener(&listener);
+    ImportRun result;
+    {
+        CoutCapture capture;
+        result.ok = import.read(path);
+        result.out = lines(capture.text());
+    }
+    import.setListener(nullptr);
+    result.events = listener.events;
+    return result;
 }
 
 // ---- programs ----------------------------------------------------------

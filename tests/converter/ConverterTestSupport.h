@@ -9,6 +9,7 @@
 #include <TopoDS_Shell.hxx>
 #include <TopoDS_Solid.hxx>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -16,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "converter/ModelImport.h"
 #include "converter/SceneNode.h"
 
 namespace convtest {
@@ -104,6 +106,38 @@ struct ColoredShape {
 // Writes the shapes as free shapes of an XDE document (one root each) with
 // their surface colours.
 void writeStepWithColors(const std::vector<ColoredShape>& shapes, const std::string& path);
+
+// Attributes given to the IGES entity that a shape is written as.
+struct IgesAttributes {
+    TopoDS_Shape shape;
+    std::string name;           // a name property; empty: none
+    int colorNumber = 0;        // 0: none
+    std::optional<std::array<double, 3>> colorPercent;  // a colour definition entity
+    int level = 0;              // 0: none
+    std::vector<int> levels;    // a level list (used when level is 0)
+};
+
+struct IgesHeader {
+    std::string author = "Test Author";
+    std::string fileName = "model.igs";
+    std::string sendName = "test generator";
+};
+
+// Writes the shapes with OpenCASCADE's IGES writer: mode 0 writes faces
+// (trimmed surfaces), mode 1 B-rep entities (solids, shells, faces).
+void writeIges(const std::vector<TopoDS_Shape>& shapes, int mode, const std::vector<IgesAttributes>& attributes,
+               const std::string& path, const IgesHeader& header = IgesHeader());
+
+// ---- import objects ------------------------------------------------------
+
+struct ImportRun {
+    bool ok = false;
+    std::vector<std::string> out;     // lines written to std::cout
+    std::vector<std::string> events;  // listener calls as "prg:", "msg:" and "info:key=value" lines
+};
+
+// Reads the file with the import object, recording what it reports.
+ImportRun runImport(ModelImport& import, const std::string& path);
 
 // ---- programs ----------------------------------------------------------
 

@@ -2,10 +2,8 @@
 // printed counts, on models written with OpenCASCADE at test time.
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,48 +14,6 @@
 using namespace convtest;
 
 namespace {
-
-class RecordingListener : public converter::ProgressListener {
-public:
-    void progress(int value) override { events.push_back("prg:" + std::to_string(value)); }
-    void message(const std::string& text) override { events.push_back("msg:" + text); }
-    void info(const std::string& key, const std::string& value) override {
-        events.push_back("info:" + key + "=" + value);
-    }
-    std::vector<std::string> events;
-};
-
-// Captures what is written to std::cout while it lives.
-class CoutCapture {
-public:
-    CoutCapture() : saved(std::cout.rdbuf(buffer.rdbuf())) {}
-    ~CoutCapture() { std::cout.rdbuf(saved); }
-    std::vector<std::string> lines() const { return convtest::lines(buffer.str()); }
-
-private:
-    std::ostringstream buffer;
-    std::streambuf* saved;
-};
-
-struct ReadResult {
-    bool ok = false;
-    std::vector<std::string> out;
-    std::vector<std::string> events;
-};
-
-ReadResult readStep(StepImport& import, const std::string& path) {
-    silenceCadMessages();
-    RecordingListener listener;
-    import.setListener(&listener);
-    ReadResult result;
-    {
-        CoutCapture capture;
-        result.ok = import.read(path);
-        result.out = capture.lines();
-    }
-    result.events = listener.events;
-    return result;
-}
 
 // True when the line is the prefix followed by a number and nothing else.
 bool isNumberLine(const std::string& line, const std::string& prefix) {
@@ -124,7 +80,7 @@ TEST(StepImport, HeaderIsReportedInOrder) {
         writeStep({makeBox(0, 0, 0, 1, 1, 1)}, path, header);
 
         StepImport import;
-        const ReadResult result = readStep(import, path);
+        const ImportRun result = runImport(import, path);
         ASSERT_TRUE(result.ok);
         ASSERT_EQ(result.events.size(), 6u);
         EXPECT_EQ(result.events[0], std::string("info:author=") + c.author);
@@ -145,7 +101,7 @@ TEST(StepImport, TwoSolidsFormTwoGroupsWithLabelsAndColours) {
                          {makeBox(5, 0, 0, 1, 1, 1), std::nullopt, {}}},
                         path);
     StepImport import;
-    const ReadResult result = readStep(import, path);
+    const ImportRun result = runImport(import, path);
     ASSERT_TRUE(result.ok);
     const std::vector<std::string> expected = {
         "Number of styles 1",
@@ -190,7 +146,7 @@ TEST(StepImport, PredefinedColourGivesTheDefaultColour) {
     writeStepWithColors({{makeBox(0, 0, 0, 1, 1, 1), Quantity_Color(Quantity_NOC_RED), {}}}, path);
     ASSERT_TRUE(fileRgbColours(path).empty());  // written as a pre-defined colour
     StepImport import;
-    const ReadResult result = readStep(import, path);
+    const ImportRun result = runImport(import, path);
     ASSERT_TRUE(result.ok);
     EXPECT_EQ(result.out[0], "Number of styles 1");
     const std::vector<const FaceSet*> faceSets = allFaceSets(*import.getRoot());
@@ -209,7 +165,7 @@ TEST(StepImport, FaceRootsShareOneGroupSewnLast) {
     unwrapFaceModels(path, 6);
 
     StepImport import;
-    const ReadResult result = readStep(import, path);
+    const ImportRun result = runImport(import, path);
     ASSERT_TRUE(result.ok);
     std::vector<std::string> expected = {"Number of styles 6", "Number of roots: 7"};
     for (int i = 1; i <= 7; ++i) {
@@ -240,7 +196,7 @@ TEST(StepImport, UnreadableFileBuildsNothing) {
     writeBytes(path, {'n', 'o', 't', ' ', 's', 't', 'e', 'p'});
     for (const std::string& input : {path, dir.file("missing.step")}) {
         StepImport import;
-        const ReadResult result = readStep(import, input);
+        const ImportRun result = runImport(import, input);
         EXPECT_FALSE(result.ok);
         EXPECT_EQ(import.getRoot(), nullptr);
         EXPECT_TRUE(result.events.empty());
