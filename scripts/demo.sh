@@ -1,8 +1,20 @@
 #!/usr/bin/env bash
-# Sets up a Debian 12 machine (as root), builds the project and runs the demo.
+# Sets up a Debian 12 machine (as root), builds the project and runs the demo:
+# converts a generated STEP model to an IFS scene file, then machines a piece
+# from C++ and from Java through the JNI library.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 scripts/build.sh build/release -DCMAKE_BUILD_TYPE=Release
+
+echo "== converting a STEP model to IFS"
+build/release/converter/tools/make_sample_step build/sample.step
+build/release/converter/tavrosk -i build/sample.step -o build/sample.ifs --verbose
+echo "wrote build/sample.ifs ($(stat -c %s build/sample.ifs) bytes)"
+
+echo "== machining a piece (C++)"
 build/release/demo/solvanto_demo
+
+echo "== machining a piece (Java, through the JNI library)"
+build/release/java/solvanto-java-demo

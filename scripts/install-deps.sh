@@ -12,6 +12,7 @@ PACKAGES=(
   libboost-program-options-dev
   libocct-foundation-dev libocct-modeling-data-dev
   libocct-modeling-algorithms-dev libocct-data-exchange-dev
+  libtbb-dev  # OpenCASCADE's CMake configuration links libtbb.so
   # OpenGL (Mesa) for drawing
   libgl-dev libgl1-mesa-dri libglx-mesa0
   # Java side: JDK, JUnit 5, JOGL, headless X server

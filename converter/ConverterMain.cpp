@@ -1,0 +1,165 @@
+#include "converter/ConverterMain.h"
+
+#include <Message.hxx>
+#include <Message_Messenger.hxx>
+#include <Message_PrinterOStream.hxx>
+#include <Standard_Failure.hxx>
+#include <Standard_Type.hxx>
+#include <boost/program_options.hpp>
+
+#include <clocale>
+#include <cwchar>
+#include <exception>
+#include <iostream>
+#include <locale>
+#include <string>
+#include <vector>
+
+#include "converter/IfsWriter.h"
+#include "converter/ProgressInfo.h"
+
+namespace po = boost::program_options;
+
+namespace converter {
+
+namespace {
+
+struct Options {
+    std::string input;
+    std::string output;
+    float sewingTolerance = 0.1f;
+    float meshDeflection = 0.1f;
+    float meshAngle = 0.5f;
+};
+
+po::options_description describeOptions(const ProgramTexts& texts, Options& options) {
+    po::options_description description(texts.caption, 80, 40);
+    description.add_options()
+        ("help", "produce help message")
+        ("input,i", po::value<std::string>(&options.input), texts.inputDescription)
+        ("ouput,o", po::value<std::string>(&options.output)->default_value("out.ifs"), "IFS format output file")
+        ("sewing-tolerance,s", po::value<float>(&options.sewingTolerance)->default_value(0.1f), "sewing tolerance")
+        ("mesh-deflection,d", po::value<float>(&options.meshDeflection)->default_value(0.1f), "Mesh deflection")
+        ("mesh-angle,a", po::value<float>(&options.meshAngle)->default_value(0.5f), "Mesh discretization angle")
+        ("sewing-nonmanifold", "Sewing: consider also non manifolds")
+        ("sewing-degenerated", "Sewing: elaborate degenerated edges")
+        ("sewing-cutfree", "Sewing: cut free edges")
+        ("mesh-relative", "Mesh: consider deflection as relative to edge's size")
+        ("verbose", "Verbose progress messages");
+    return description;
+}
+
+// Standard output carries the program's own lines, which the calling
+// application reads; the CAD library's reports go to standard error.
+void sendCadMessagesToStandardError() {
+    const Handle(Message_Messenger)& messenger = Message::DefaultMessenger();
+    messenger->RemovePrinters(STANDARD_TYPE(Message_PrinterOStream));
+    Handle(Message_PrinterOStream) printer = new Message_PrinterOStream("cerr", false);
+    printer->SetToColorize(false);
+    messenger->AddPrinter(printer);
+}
+
+// Reads the model and writes the scene file. The exit code.
+int convert(const po::variables_map& vm, const Options& options, ImportFactory makeImport) {
+    sendCadMessagesToStandardError();
+    ProgressInfo listener(vm.count("verbose") > 0);
+    std::unique_ptr<ModelImport> import = makeImport();
+    import->setListener(&listener);
+    import->sewingTolerance() = options.sewingTolerance;
+    import->sewingNonManifold() = vm.count("sewing-nonmanifold") > 0;
+    import->sewingDegenerated() = vm.count("sewing-degenerated") > 0;
+    import->sewingCutFree() = vm.count("sewing-cutfree") > 0;
+    import->meshDeflection() = options.meshDeflection;
+    import->meshAngle() = options.meshAngle;
+    import->meshRelative() = vm.count("mesh-relative") > 0;
+
+    listener.message("Loading...");
+    listener.progress(-1);
+    if (import->read(options.input)) {
+        listener.message("Writing...");
+        listener.progress(-1);
+        IfsWriter writer(options.output);
+        if (writer.isOpen()) writeNode(*import->getRoot(), writer);
+        if (!writer.close()) {
+            std::cerr << "Error: the output file was not written: " << writer.error() << std::endl;
+            return EXIT_OUTPUT_FAILED;
+        }
+    } else {
+        // The calling application relies on exit code 0 here.
+        std::cerr << "Error: cannot read input file '" << options.input << "'" << std::endl;
+    }
+    listener.progress(100);
+    return EXIT_CONVERTED;
+}
+
+}  // namespace
+
+int runConverter(int argc, const wchar_t* const argv[], const ProgramTexts& texts, ImportFactory makeImport) {
+    Options options;
+    try {
+        const po::options_description description = describeOptions(texts, options);
+        po::variables_map vm;
+        try {
+            const po::wparsed_options parsed = po::wcommand_line_parser(argc, argv).options(description).run();
+            // The parser hands over arguments without an option name instead of refusing them.
+            for (const po::woption& option : parsed.options)
+                if (option.string_key.empty())
+                    throw po::error("an argument without an option name was given (the input goes after -i)");
+            po::store(parsed, vm);
+            po::notify(vm);
+        } catch (const po::error& e) {
+            std::cerr << "Error: " << e.what() << "\n" << "Use --help to list the options." << std::endl;
+            return EXIT_BAD_COMMAND_LINE;
+        }
+        if (vm.count("help")) {
+            std::cout << description << "\n";
+            return EXIT_USAGE;
+        }
+        if (!vm.count("input")) {
+            std::cout << "input file is required \n" << description << "\n";
+            return EXIT_USAGE;
+        }
+        return convert(vm, options, makeImport);
+    } catch (const Standard_Failure& e) {
+        std::cerr << "Error: " << e.DynamicType()->Name() << ": " << e.GetMessageString() << std::endl;
+    } catch (const std::exception& e) {
+        std::cerr << "Error: " << e.what() << std::endl;
+    } catch (...) {
+        std::cerr << "Error: unexpected failure" << std::endl;
+    }
+    return EXIT_CONVERSION_FAILED;
+}
+
+int runConverterMain(int argc, char** argv, const ProgramTexts& texts, ImportFactory makeImport) {
+    // Arguments arrive in the user's locale encoding. Only the character
+    // type follows the user's locale, so that numbers keep their C format;
+    // the options library converts values back through the global locale.
+    std::setlocale(LC_CTYPE, "");
+    try {
+        std::locale::global(std::locale(std::locale::classic(), std::locale(""), std::locale::ctype));
+    } catch (const std::exception&) {
+        // An unusable locale setting: stay with the classic locale.
+    }
+    std::vector<std::wstring> arguments;
+    for (int i = 0; i < argc; ++i) {
+        const char* source = argv[i];
+        std::mbstate_t state{};
+        const std::size_t length = std::mbsrtowcs(nullptr, &source, 0, &state);
+        if (length == static_cast<std::size_t>(-1)) {
+            std::cerr << "Error: argument " << i << " is not valid text in the current locale: " << argv[i]
+                      << std::endl;
+            return EXIT_BAD_COMMAND_LINE;
+        }
+        std::wstring wide(length, L'\0');
+        source = argv[i];
+        state = std::mbstate_t{};
+        std::mbsrtowcs(wide.data(), &source, length, &state);
+        arguments.push_back(std::move(wide));
+    }
+    std::vector<const wchar_t*> pointers;
+    for (const std::wstring& argument : arguments) pointers.push_back(argument.c_str());
+    pointers.push_back(nullptr);
+    return runConverter(argc, pointers.data(), texts, makeImport);
+}
+
+}  // namespace converter

@@ -1,0 +1,276 @@
+#include "converter/IfsWriter.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+
+namespace {
+
+void putBigEndian32(std::uint32_t bits, unsigned char* out) {
+    out[0] = static_cast<unsigned char>(bits >> 24);
+    out[1] = static_cast<unsigned char>(bits >> 16);
+    out[2] = static_cast<unsigned char>(bits >> 8);
+    out[3] = static_cast<unsigned char>(bits);
+}
+
+std::string systemError(const std::string& what, const std::string& path) {
+    return what + " '" + path + "': " + std::strerror(errno);
+}
+
+// Permission bits a file created with fopen would get.
+mode_t creationMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return static_cast<mode_t>(0666 & ~mask);
+}
+
+// The list's element count as the file's int; lists beyond INT_MAX elements
+// cannot be represented and are refused before anything is written.
+bool fitsInt(std::size_t n) { return n <= static_cast<std::size_t>(INT_MAX); }
+
+}  // namespace
+
+IfsWriter::IfsWriter(const std::string& path) : uncaughtAtOpen(std::uncaught_exceptions()) { open(path); }
+
+IfsWriter::~IfsWriter() {
+    if (std::uncaught_exceptions() > uncaughtAtOpen)
+        discard();
+    else
+        close();
+}
+
+bool IfsWriter::open(const std::string& path) {
+    targetPath = path;
+    struct stat info {};
+    const bool exists = ::stat(path.c_str(), &info) == 0;
+    if (exists && !S_ISREG(info.st_mode)) {
+        // A device, pipe or the like: write to it directly.
+        file = std::fopen(path.c_str(), "wb");
+        if (file == nullptr) markFailed(systemError("cannot open", path));
+        return file != nullptr;
+    }
+    if (exists && ::access(path.c_str(), W_OK) != 0) {
+        markFailed(systemError("cannot write", path));
+        return false;
+    }
+    // Replace the file that a link points to, not the link.
+    std::string target = path;
+    if (exists) {
+        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+            target = resolved;
+            std::free(resolved);
+        }
+    }
+    std::string pattern = target + ".XXXXXX";
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) {
+        markFailed(systemError("cannot create", path));
+        return false;
+    }
+    tempPath = pattern;
+    targetPath = target;
+    if (::fchmod(fd, creationMode()) != 0 || (file = ::fdopen(fd, "wb")) == nullptr) {
+        markFailed(systemError("cannot create", path));
+        ::close(fd);
+        ::unlink(tempPath.c_str());
+        tempPath.clear();
+        return false;
+    }
+    return true;
+}
+
+void IfsWriter::markFailed(const std::string& reason) {
+    if (!failed) errorText = reason;
+    failed = true;
+}
+
+bool IfsWriter::close() {
+    if (closed) return !failed;
+    closed = true;
+    if (file == nullptr) {
+        failed = true;
+        return false;
+    }
+    if (std::fflush(file) != 0 || std::ferror(file)) markFailed(systemError("cannot write", targetPath));
+    if (std::fclose(file) != 0) markFailed(systemError("cannot write", targetPath));
+    file = nullptr;
+    if (!tempPath.empty()) {
+        if (!failed && std::rename(tempPath.c_str(), targetPath.c_str()) != 0)
+            markFailed(systemError("cannot replace", targetPath));
+        if (failed) ::unlink(tempPath.c_str());
+        tempPath.clear();
+    }
+    return !failed;
+}
+
+void IfsWriter::discard() {
+    if (closed) return;
+    closed = true;
+    failed = true;
+    if (file != nullptr) std::fclose(file);
+    file = nullptr;
+    if (!tempPath.empty()) ::unlink(tempPath.c_str());
+    tempPath.clear();
+}
+
+void IfsWriter::write(const void* data, std::size_t size, std::size_t count) {
+    if (file == nullptr || failed) return;
+    if (std::fwrite(data, size, count, file) != count && count != 0)
+        markFailed(systemError("cannot write", targetPath));
+}
+
+void IfsWriter::writeInt(int value) {
+    unsigned char bytes[4];
+    putBigEndian32(static_cast<std::uint32_t>(value), bytes);
+    write(bytes, 1, 4);
+}
+
+void IfsWriter::writeFloat(float value) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    unsigned char bytes[4];
+    putBigEndian32(bits, bytes);
+    write(bytes, 1, 4);
+}
+
+void IfsWriter::writeDouble(double value) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    unsigned char bytes[8];
+    putBigEndian32(static_cast<std::uint32_t>(bits >> 32), bytes);
+    putBigEndian32(static_cast<std::uint32_t>(bits), bytes + 4);
+    write(bytes, 1, 8);
+}
+
+void IfsWriter::writeBool(bool value) {
+    const unsigned char byte = value ? 1 : 0;
+    write(&byte, 1, 1);
+}
+
+void IfsWriter::writeString(const std::string& value) {
+    if (!fitsInt(value.size())) {
+        markFailed("a name is too long for the file format");
+        return;
+    }
+    writeInt(static_cast<int>(value.size()));
+    if (!value.empty()) write(value.data(), 1, value.size());
+}
+
+void IfsWriter::writeAxisAngle(const AxisAngle& value) {
+    writeDouble(value.x);
+    writeDouble(value.y);
+    writeDouble(value.z);
+    writeDouble(value.angle);
+}
+
+void IfsWriter::writeVector(const Float3& value) {
+    writeDouble(value.x);
+    writeDouble(value.y);
+    writeDouble(value.z);
+}
+
+void IfsWriter::writeFloat3(const Float3& value) {
+    writeFloat(value.x);
+    writeFloat(value.y);
+    writeFloat(value.z);
+}
+
+void IfsWriter::writeFloat2(const Float2& value) {
+    writeFloat(value.x);
+    writeFloat(value.y);
+}
+
+namespace {
+
+// Writes the count of a list that is about to follow, or -1 for an empty one.
+// False when the list is empty or too long for the format (the writer then
+// records the failure).
+bool writeListCount(std::size_t n, IfsWriter& writer) {
+    if (n == 0) {
+        writer.writeInt(-1);
+        return false;
+    }
+    if (!fitsInt(n)) {
+        writer.markFailed("a list is too long for the file format");
+        return false;
+    }
+    writer.writeInt(static_cast<int>(n));
+    return true;
+}
+
+}  // namespace
+
+void writeNode(const SceneNode& node, IfsWriter& writer) {
+    writer.writeString(node.getName());
+    writeTransform(node.transform, writer);
+    if (writeListCount(node.getFaceSets().size(), writer))
+        for (const FaceSet* faceSet : node.getFaceSets()) writeFaceSet(*faceSet, writer);
+    if (writeListCount(node.getChildren().size(), writer))
+        for (const SceneNode* child : node.getChildren()) writeNode(*child, writer);
+}
+
+void writeTransform(const NodeTransform& transform, IfsWriter& writer) {
+    writer.writeVector(transform.translation);
+    writer.writeAxisAngle(transform.rotation);
+    writer.writeAxisAngle(transform.scaleOrientation);
+    writer.writeVector(transform.scale);
+    writer.writeVector(transform.center);
+}
+
+void writeFaceSet(const FaceSet& faceSet, IfsWriter& writer) {
+    writer.writeString(faceSet.name);
+    writeFloat3List(faceSet.coordinates, writer);
+    const bool hasNormals = writeFloat3List(faceSet.normals, writer);
+    const bool hasTexCoords = writeFloat2List(faceSet.texCoords, writer);
+    writeFaces(faceSet.faces, hasNormals, hasTexCoords, writer);
+    writeMaterial(faceSet.material, writer);
+}
+
+void writeFaces(const std::vector<Face>& faces, bool hasNormals, bool hasTexCoords, IfsWriter& writer) {
+    if (!fitsInt(faces.size())) {
+        writer.markFailed("a list is too long for the file format");
+        return;
+    }
+    writer.writeInt(static_cast<int>(faces.size()));
+    for (const Face& face : faces) {
+        if (!fitsInt(face.size())) {
+            writer.markFailed("a face is too long for the file format");
+            return;
+        }
+        writer.writeInt(static_cast<int>(face.size()));
+        for (const CornerIndex& corner : face) {
+            writer.writeInt(corner.coordIndex);
+            if (hasNormals) writer.writeInt(corner.normalIndex);
+            if (hasTexCoords) writer.writeInt(corner.texCoordIndex);
+        }
+    }
+}
+
+void writeMaterial(const FaceMaterial& material, IfsWriter& writer) {
+    writer.writeInt(material.ambient.getRGB());
+    writer.writeInt(material.diffuse.getRGB());
+    writer.writeInt(material.specular.getRGB());
+    writer.writeInt(material.emission.getRGB());
+    writer.writeFloat(material.shininess);
+    writer.writeInt(material.flags);
+    writer.writeBool(false);
+    writer.writeBool(false);
+}
+
+bool writeFloat3List(const std::vector<Float3>& list, IfsWriter& writer) {
+    if (!writeListCount(list.size(), writer)) return false;
+    for (const Float3& value : list) writer.writeFloat3(value);
+    return true;
+}
+
+bool writeFloat2List(const std::vector<Float2>& list, IfsWriter& writer) {
+    if (!writeListCount(list.size(), writer)) return false;
+    for (const Float2& value : list) writer.writeFloat2(value);
+    return true;
+}

@@ -1,0 +1,72 @@
+#pragma once
+// Big-endian writer of the IFS scene file, and the tree writer that stores a
+// whole scene tree through it.
+//
+// The file is written to a temporary file beside the target and renamed into
+// place by close(), so that the target is either left as it was or replaced by
+// a complete file. Any failed write is remembered; close() then removes the
+// temporary file and reports the failure.
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "converter/SceneNode.h"
+
+class IfsWriter {
+public:
+    explicit IfsWriter(const std::string& path);
+    // Closes (and so completes) the file when close() was not called; when
+    // the writer is destroyed by an exception, the file is discarded instead.
+    ~IfsWriter();
+    IfsWriter(const IfsWriter&) = delete;
+    IfsWriter& operator=(const IfsWriter&) = delete;
+
+    // True while the file is open for writing.
+    bool isOpen() const { return file != nullptr; }
+    // Finishes the file. True when every write succeeded and the file now
+    // stands complete at the target path; false otherwise (nothing is left
+    // at the target path that was not there before). Calling it again returns
+    // the first result.
+    bool close();
+    // Gives up the file: the temporary file is removed, the target untouched.
+    void discard();
+    // Records a failure that is not the stream's own; later writes do nothing
+    // and close() gives up the file.
+    void markFailed(const std::string& reason);
+    // The reason the file could not be opened or completed, empty when none.
+    const std::string& error() const { return errorText; }
+
+    void write(const void* data, std::size_t size, std::size_t count);
+    void writeInt(int value);
+    void writeFloat(float value);
+    void writeDouble(double value);
+    void writeBool(bool value);
+    void writeString(const std::string& value);
+    void writeAxisAngle(const AxisAngle& value);
+    void writeVector(const Float3& value);
+    void writeFloat3(const Float3& value);
+    void writeFloat2(const Float2& value);
+
+private:
+    bool open(const std::string& path);
+
+    std::FILE* file = nullptr;
+    std::string targetPath;
+    std::string tempPath;
+    std::string errorText;
+    bool failed = false;
+    bool closed = false;
+    int uncaughtAtOpen = 0;
+};
+
+void writeNode(const SceneNode& node, IfsWriter& writer);
+void writeFaceSet(const FaceSet& faceSet, IfsWriter& writer);
+void writeTransform(const NodeTransform& transform, IfsWriter& writer);
+void writeMaterial(const FaceMaterial& material, IfsWriter& writer);
+void writeFaces(const std::vector<Face>& faces, bool hasNormals, bool hasTexCoords, IfsWriter& writer);
+// Write -1 and return false for an empty list; otherwise the count and the
+// elements, and return true.
+bool writeFloat3List(const std::vector<Float3>& list, IfsWriter& writer);
+bool writeFloat2List(const std::vector<Float2>& list, IfsWriter& writer);

@@ -1,0 +1,56 @@
+#pragma once
+// What the STEP and IGES import objects share: the listener, the conversion
+// parameters that main fills, the scene tree that a read builds, and the last
+// steps of a read (grouping, timings, processing of the groups).
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "converter/ConversionParams.h"
+#include "converter/ProgressListener.h"
+#include "converter/SceneNode.h"
+
+class ShapeWalk;
+
+class ModelImport {
+public:
+    ModelImport();
+    // Releases the scene tree.
+    virtual ~ModelImport();
+    ModelImport(const ModelImport&) = delete;
+    ModelImport& operator=(const ModelImport&) = delete;
+
+    // Required before read(); not owned.
+    void setListener(converter::ProgressListener* listener_) { listener = listener_; }
+    // The scene tree; null until read() succeeds.
+    SceneNode* getRoot() const { return root; }
+    void releaseRoot();
+
+    float& sewingTolerance() { return params.sewingTolerance; }
+    bool& sewingNonManifold() { return params.sewingNonManifold; }
+    bool& sewingDegenerated() { return params.sewingDegenerated; }
+    bool& sewingCutFree() { return params.sewingCutFree; }
+    bool& meshRelative() { return params.meshRelative; }
+    float& meshDeflection() { return params.meshDeflection; }
+    float& meshAngle() { return params.meshAngle; }
+
+    // Converts the file into the scene tree. False when the file cannot be
+    // read (nothing is built then). Errors of the CAD library propagate.
+    virtual bool read(const std::string& path) = 0;
+
+protected:
+    using Groups = std::vector<std::unique_ptr<ShapeWalk>>;
+
+    // The steps after the transfer: appends the spare-face group to the
+    // groups when it has roots, prints the transfer time since startTime,
+    // then processes every group in order under a new root node "root",
+    // prints the time that took and installs the tree.
+    void buildScene(Groups& groups, std::unique_ptr<ShapeWalk> spareFaces, double startTime);
+
+    converter::ProgressListener* listener = nullptr;
+    ConversionParams params;
+
+private:
+    SceneNode* root = nullptr;
+};

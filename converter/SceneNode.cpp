@@ -1,0 +1,10 @@
+#include "converter/SceneNode.h"
+
+const FaceMaterial DEFAULT_FACE_MATERIAL{};
+
+SceneNode::SceneNode(const std::string& name_) : name(name_) {}
+
+SceneNode::~SceneNode() {
+    for (FaceSet* faceSet : faceSets) delete faceSet;
+    for (SceneNode* child : children) delete child;
+}
