@@ -51,6 +51,13 @@ struct StockCase {
 // Two cells: step 1, 38 per face cell, 14 chamfer cubes per edge:
 // 6*4*38 + 12*28 + 8 = 1256; step 2 as one cell at step 1 (440), step 4 as
 // one cell at step 2 (104), step 8 a single inside point (8).
+// Three cells (half size 10, 25 points): step 1, per face 4 corner cells of
+// 38, 4 edge cells of 28 and a middle cell merged into one quadrilateral,
+// 22 chamfer cubes per edge: 6*266 + 12*44 + 8 = 2132; step 2, 12 per face
+// cell but 2 in the middle, 10 chamfer cubes per edge: 6*98 + 12*20 + 8 =
+// 836; step 4, per face 4 corner cells of 2, 4 edge cells of 4 and the
+// middle 2, 4 chamfer cubes per edge: 6*26 + 12*8 + 8 = 260; step 8, 2 x 2
+// x 2 inside points: 6*2 + 12*2 + 8 = 44.
 class BoxStock : public ::testing::TestWithParam<StockCase> {};
 
 TEST_P(BoxStock, TriangleCountClosednessAndVolume) {
@@ -86,7 +93,9 @@ INSTANTIATE_TEST_SUITE_P(PieceSurface, BoxStock,
                          ::testing::Values(StockCase{0.5f, 1, 440}, StockCase{0.5f, 2, 104}, StockCase{0.5f, 4, 8},
                                            StockCase{0.5f, 8, 0}, StockCase{7.0f, 1, 1256},
                                            StockCase{7.0f, 2, 440}, StockCase{7.0f, 4, 104},
-                                           StockCase{7.0f, 8, 8}));
+                                           StockCase{7.0f, 8, 8}, StockCase{10.0f, 1, 2132},
+                                           StockCase{10.0f, 2, 836}, StockCase{10.0f, 4, 260},
+                                           StockCase{10.0f, 8, 44}));
 
 TEST(PieceSurface, SurfaceIsTheCellsEndToEnd) {
     auto piece = simtest::boxStock(7, 5, 3, 1.0f);

@@ -74,6 +74,30 @@ public final class WQmLibrary {
     /** An estimate of the piece's memory use, in bytes. */
     public static native long Piece_getMemoryUsage(long piece);
 
+    // Piece surfaces
+
+    /**
+     * Rebuilds the triangles of the cells that cuts touched, or of every cell, refined, when
+     * {@code all} is true, and joins them into the surface that is drawn.
+     */
+    public static native void Piece_updateFaces(long piece, boolean all);
+
+    /**
+     * Draws the surface as of the last rebuild into the current OpenGL context, in the piece's own
+     * frame: colour, material, lighting and the piece's pose are the caller's. {@code unused} is not
+     * read.
+     */
+    public static native void Piece_render(long piece, int unused);
+
+    /** The number of triangles the cells held after the last rebuild. */
+    public static native long Piece_getTriangleCount(long piece);
+
+    /**
+     * Coarsens the surface to sub-cubes of n dexel spacings: 1, 2, 4 or 8 (any other n below 8
+     * gives 1, anything above 7 or negative gives 8); every cell is rebuilt at the next update.
+     */
+    public static native void Piece_setSkip(long piece, int n);
+
     // Tools
 
     /** A tool of the shape's kind outside any workspace; 0 when the shape's kind has no tool. */
