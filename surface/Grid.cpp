@@ -48,16 +48,22 @@ void Grid::indexOf(const GridPoint* p, std::size_t index[3]) const {
 
 bool Grid::populateLoopCells(TriangleBuffer& buffer, LoopCell* loopCells, DexelNodeFiller& filler, bool refine) {
     const std::size_t s = step;
+    std::size_t offset[8];  // of corner k from corner 0, in points
+    for (std::size_t k = 0; k < 8; ++k) offset[k] = 81 * s * (k & 1) + 9 * s * ((k >> 1) & 1) + s * ((k >> 2) & 1);
     bool kept = false;
     for (std::size_t x = 0; x <= 7; x += s) {
         for (std::size_t y = 0; y <= 7; y += s) {
             for (std::size_t z = 0; z <= 7; z += s) {
-                const GridPoint* corners[8];
-                for (std::size_t k = 0; k < 8; ++k)
-                    corners[k] = &point(x + s * (k & 1), y + s * ((k >> 1) & 1), z + s * ((k >> 2) & 1));
+                const GridPoint* first = &points[81 * x + 9 * y + z];
                 LoopCell& cell = loopCells[64 * x + 8 * y + z];
-                cell.min = corners[0]->position;
-                cell.max = corners[7]->position;
+                cell.min = first->position;
+                cell.max = first[offset[7]].position;
+                // Cubes wholly inside or outside have no loop: skip them early.
+                std::size_t inside = 0;
+                for (std::size_t k = 0; k < 8; ++k) inside += first[offset[k]].inside ? 1 : 0;
+                if (inside == 0 || inside == 8) continue;
+                const GridPoint* corners[8];
+                for (std::size_t k = 0; k < 8; ++k) corners[k] = first + offset[k];
                 kept = populateCell(cell, corners, buffer, filler, refine) || kept;
             }
         }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <unordered_map>
 #include <vector>
 
 #include "simulation/WorkPiece.h"
@@ -83,8 +84,7 @@ void WorkPiece::createGridFaces(bool all) {
     // When a rebuild moves a ray node, the cells reading that ray that were
     // rebuilt before the move (or not at all) no longer agree with it: they
     // are rebuilt again after the pass, until no node moves.
-    std::vector<std::uint64_t> builtBy(cellCount(), 0);  // the rebuild that made each cell, 0 none
-    std::uint64_t rebuilds = 0;
+    std::vector<std::size_t> rebuilt;  // cell indices in rebuild order: rebuild n made rebuilt[n - 1]
     std::vector<RayMove> moves;
     auto rebuild = [&](const std::size_t c[3]) {
         const std::size_t index = cellIndex(c);
@@ -94,9 +94,9 @@ void WorkPiece::createGridFaces(bool all) {
         grid.cellOrigin = Eigen::Vector3f(origins[0][c[0]], origins[1][c[1]], origins[2][c[2]]);
         updateGrid(&grid, 8 * c[0], 8 * c[1], 8 * c[2]);
         grid.createFaces(buffer, all);
-        builtBy[index] = ++rebuilds;
+        rebuilt.push_back(index);
         for (const NodeMove& m : grid.moves) {
-            RayMove move{m.axis, {0, 0, 0}, m.from, m.to, rebuilds};
+            RayMove move{m.axis, {0, 0, 0}, m.from, m.to, rebuilt.size()};
             std::size_t local[3];
             grid.indexOf(m.corner, local);
             for (std::size_t a = 0; a < 3; ++a) move.line[a] = 8 * c[a] + local[a];
@@ -104,6 +104,9 @@ void WorkPiece::createGridFaces(bool all) {
         }
     };
 
+    auto join = [&](const TriangleBuffer& cell) {
+        if (!cell.vertices.empty() || !cell.normals.empty() || !cell.colours.empty()) surface.append(cell);
+    };
     std::size_t c[3];
     for (c[0] = 0; c[0] < cells[0]; ++c[0])
         for (c[1] = 0; c[1] < cells[1]; ++c[1])
@@ -111,9 +114,18 @@ void WorkPiece::createGridFaces(bool all) {
                 TriangleBuffer& buffer = cellBuffers[cellIndex(c)];
                 if (all || buffer.dirty) rebuild(c);
                 buffer.dirty = false;
+                join(buffer);
             }
+    const std::size_t firstPass = rebuilt.size();
 
     for (int round = 0; !moves.empty() && round < MAX_FOLLOW_UP_ROUNDS; ++round) {
+        // The last rebuild that made each cell, 0 for none.
+        std::unordered_map<std::size_t, std::uint64_t> builtBy;
+        for (std::size_t n = 0; n < rebuilt.size(); ++n) builtBy[rebuilt[n]] = n + 1;
+        auto lastBuilt = [&](std::size_t index) {
+            const auto it = builtBy.find(index);
+            return it == builtBy.end() ? std::uint64_t(0) : it->second;
+        };
         std::vector<std::size_t> again;
         for (const RayMove& m : moves) {
             const std::size_t a = m.axis;
@@ -140,7 +152,7 @@ void WorkPiece::createGridFaces(bool all) {
                         cell[a1] = first[i];
                         cell[a2] = second[j];
                         cell[a] = k;
-                        if (builtBy[cellIndex(cell)] <= m.rebuild) again.push_back(cellIndex(cell));
+                        if (lastBuilt(cellIndex(cell)) <= m.rebuild) again.push_back(cellIndex(cell));
                     }
         }
         moves.clear();
@@ -153,7 +165,11 @@ void WorkPiece::createGridFaces(bool all) {
         }
     }
 
-    for (std::size_t i = 0, n = cellCount(); i < n; ++i) surface.append(cellBuffers[i]);
+    if (rebuilt.size() > firstPass) {
+        // Cells rebuilt again: join them all anew.
+        surface.clear();
+        for (std::size_t i = 0, n = cellCount(); i < n; ++i) join(cellBuffers[i]);
+    }
 #ifndef _WIN32
     std::cout << "----------------" << std::endl;
 #endif
