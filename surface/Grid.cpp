@@ -3,15 +3,9 @@
 #include <cmath>
 
 #include "simulation/DexelData.h"
+#include "surface/GridCell.h"
 
 namespace modifier {
-
-namespace {
-
-constexpr std::uint64_t point_mask[8] = {1, 2, 4, 8, 16, 32, 64, 128};
-constexpr float PLANE_OFFSET_TOLERANCE = 0.0001f;
-
-}  // namespace
 
 Grid::Grid(const Eigen::Vector3f& spacing) : cells(new LoopCell[CELLS]) { makeNodeFinders(spacing, finders); }
 
@@ -75,7 +69,7 @@ bool Grid::populateCell(LoopCell& cell, const GridPoint* const corners[8], Trian
                         DexelNodeFiller& filler, bool refine) {
     std::uint64_t type = 0;
     for (std::size_t k = 0; k < 8; ++k)
-        if (corners[k]->inside) type += point_mask[k];
+        if (corners[k]->inside) type += GridCell::point_mask[k];
     if (type == 0 || type == 255) return false;
 
     bool kept = false;

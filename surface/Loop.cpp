@@ -8,8 +8,6 @@ namespace modifier {
 
 namespace {
 
-constexpr float PLANE_OFFSET_TOLERANCE = 0.0001f;
-
 bool sameNormal(const Eigen::Vector4f& plane, const Eigen::Vector4f& other) {
     return plane[0] == other[0] && plane[1] == other[1] && plane[2] == other[2];
 }
@@ -51,17 +49,16 @@ void Loop::createFaces(TriangleBuffer& buffer, const Eigen::Vector3f& min, const
         refiner.refineLoop(edges, buffer);
         return;
     }
-    if (edges[0] == LOOP_END || edges[1] == LOOP_END) return;
-    for (std::size_t k = 2; k < 10 && edges[k] != LOOP_END; ++k) {
-        addVertex(buffer, edges[0], min, max);
-        addVertex(buffer, edges[k - 1], min, max);
-        addVertex(buffer, edges[k], min, max);
-    }
+    fanLoop(edges, [&](std::uint64_t e) { addVertex(buffer, e, min, max); });
 }
 
 void Loop::addVertex(TriangleBuffer& buffer, std::uint64_t edge, const Eigen::Vector3f& min,
                      const Eigen::Vector3f& max) const {
-    const DexelNode& node = *nodes[edge];
+    addEdgeVertex(buffer, *nodes[edge], edge, min, max);
+}
+
+void addEdgeVertex(TriangleBuffer& buffer, const DexelNode& node, std::uint64_t edge, const Eigen::Vector3f& min,
+                   const Eigen::Vector3f& max) {
     Eigen::Vector3f point;
     for (std::size_t axis = 0; axis < 3; ++axis) {
         const std::uint64_t where = poitMap[edge][axis];

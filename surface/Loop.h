@@ -15,6 +15,10 @@
 
 namespace modifier {
 
+// Loops lie on one plane when their nodes' normals are equal and their plane
+// offsets differ by less than this.
+constexpr float PLANE_OFFSET_TOLERANCE = 0.0001f;
+
 // One closed loop of a cube.
 struct Loop {
     // Unit normal and offset of the loop's plane: p lies on it when
@@ -43,6 +47,25 @@ struct Loop {
     void addVertex(TriangleBuffer& buffer, std::uint64_t edge, const Eigen::Vector3f& min,
                    const Eigen::Vector3f& max) const;
 };
+
+// Appends the vertex of `node`, which lies on edge `edge` of the cube
+// (min, max): its colour id (else the piece colour), its normal, its point
+// (the node's height on the edge's axis, min or max on the others).
+void addEdgeVertex(TriangleBuffer& buffer, const DexelNode& node, std::uint64_t edge, const Eigen::Vector3f& min,
+                   const Eigen::Vector3f& max);
+
+// Fans a loop of at most 10 edge numbers ended by LOOP_END from its first
+// edge: (e0, e1, e2), (e0, e2, e3), ...; vertex(e) appends the vertex of
+// edge e. A loop of fewer than three edges yields nothing.
+template <typename Vertex>
+void fanLoop(const std::uint64_t* edges, Vertex&& vertex) {
+    if (edges[0] == LOOP_END || edges[1] == LOOP_END) return;
+    for (std::size_t k = 2; k < 10 && edges[k] != LOOP_END; ++k) {
+        vertex(edges[0]);
+        vertex(edges[k - 1]);
+        vertex(edges[k]);
+    }
+}
 
 // The loops of one lattice cube (or of a merged group of cubes).
 class LoopCell {
