@@ -18,3 +18,6 @@ build/release/demo/solvanto_demo
 
 echo "== machining a piece (Java, through the JNI library)"
 build/release/java/solvanto-java-demo
+
+echo "== drawing the machined piece (Java, OpenGL offscreen)"
+build/release/java/solvanto-surface-demo build/machined-piece.png
