@@ -12,7 +12,8 @@ PACKAGES=(
   libboost-program-options-dev
   libocct-foundation-dev libocct-modeling-data-dev
   libocct-modeling-algorithms-dev libocct-data-exchange-dev
-  libtbb-dev  # OpenCASCADE's CMake configuration links libtbb.so
+  # libraries that OpenCASCADE's CMake configuration links by name
+  libtbb-dev libfontconfig-dev libfreetype-dev libfreeimage-dev libx11-dev
   # OpenGL (Mesa) for drawing
   libgl-dev libgl1-mesa-dri libglx-mesa0
   # Java side: JDK, JUnit 5, JOGL, headless X server

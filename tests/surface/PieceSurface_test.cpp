@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <random>
 
 #include "MeshCheck.h"
@@ -40,6 +41,9 @@ struct StockCase {
     std::uint64_t step;
     std::size_t triangles;  // fanned
 };
+
+// Names the case in test output: "half 7, step 2".
+void PrintTo(const StockCase& c, std::ostream* os) { *os << "half " << c.half << ", step " << c.step; }
 
 // Cube stocks of one cell per axis (half size 0.5: 9 lattice points, faces
 // 0.95 spacing inside the rim) and two cells per axis (half size 7: 17
