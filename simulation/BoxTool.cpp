@@ -11,13 +11,6 @@ namespace {
 
 float tenth(float half) { return static_cast<float>(0.1 * static_cast<double>(half)); }
 
-matrix::JOBB toolBox(float halfX, float halfY, float halfZ) {
-    matrix::JOBB box;
-    box.orCenter = box.center = Eigen::Vector3f(0.0f, 0.0f, halfZ);
-    box.semiExt = Eigen::Vector3f(halfX, halfY, halfZ);
-    return box;
-}
-
 // No rotation at all (every entry of the linear part within 2^-16 of the
 // identity, off-diagonal ones included) and a travel longer than 2^-16.
 bool isPureTranslation(const matrix::Transform& motion) {
@@ -41,7 +34,7 @@ int sweepAxis(const Eigen::Vector3f& m, float gap) {
 }  // namespace
 
 BoxTool::BoxTool(float halfX, float halfY, float halfZ)
-    : Tool(toolBox(halfX, halfY, halfZ)),
+    : Tool(matrix::JOBB(Eigen::Vector3f(0.0f, 0.0f, halfZ), Eigen::Vector3f(halfX, halfY, halfZ))),
       halfX(halfX),
       halfY(halfY),
       fullHeight(2.0f * halfZ),

@@ -17,20 +17,8 @@ float dot3(const Eigen::Vector3f& a, const Eigen::Vector3f& b) {
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 
-// The node a cut writes: the tool's height, its normal turned into the piece
-// frame, the offset of the face through the node's point, the tool's colour.
-DexelNode cutNode(const DexelNode& tool, const Dexel& dexel) {
-    DexelNode n;
-    n.height = tool.height;
-    n.normal = rotate(dexel.rotation, tool.normal);
-    Eigen::Vector3f p;
-    for (int i = 0; i < 3; ++i) p[i] = dexel.origin[i] + dexel.direction[i] * n.height;
-    n.d = -dot3(p, n.normal);
-    n.color = dexel.color;
-    return n;
-}
-
-// A node on the plane of a split: no colour.
+// A node at `height` on the ray origin + axis * height with the face normal
+// `normal` and the offset of that face through the node's point; no colour.
 DexelNode planeNode(float height, const Eigen::Vector3f& normal, const Eigen::Vector3f& axis,
                     const Eigen::Vector3f& origin) {
     DexelNode n;
@@ -39,6 +27,14 @@ DexelNode planeNode(float height, const Eigen::Vector3f& normal, const Eigen::Ve
     Eigen::Vector3f p;
     for (int i = 0; i < 3; ++i) p[i] = axis[i] * height + origin[i];
     n.d = -dot3(p, normal);
+    return n;
+}
+
+// The node a cut writes: the tool's height, its normal turned into the piece
+// frame, the offset of the face through the node's point, the tool's colour.
+DexelNode cutNode(const DexelNode& tool, const Dexel& dexel) {
+    DexelNode n = planeNode(tool.height, rotate(dexel.rotation, tool.normal), dexel.direction, dexel.origin);
+    n.color = dexel.color;
     return n;
 }
 
