@@ -177,34 +177,40 @@ void WorkPiece::allocateFamilies(std::size_t nx, std::size_t ny, std::size_t nz)
     dexelsZ.reset(newArray<DexelData>(nx * ny));
 }
 
-void WorkPiece::initDexels(std::size_t nx, std::size_t ny, std::size_t nz, float margin) {
-    allocateFamilies(nx, ny, nz);
+template <typename Visit>
+void WorkPiece::forEachInnerRay(const std::size_t n[3], Visit visit) {
     struct Family {
         DexelData* rays;
         int axis;
         std::size_t outer, inner;  // counts of the two other axes, in index order
     };
-    const std::size_t n[3] = {nx, ny, nz};
     const Family families[3] = {
-        {dexelsX.get(), 0, ny, nz},
-        {dexelsY.get(), 1, nx, nz},
-        {dexelsZ.get(), 2, nx, ny},
+        {dexelsX.get(), 0, n[1], n[2]},
+        {dexelsY.get(), 1, n[0], n[2]},
+        {dexelsZ.get(), 2, n[0], n[1]},
     };
-    for (const Family& f : families) {
-        const float d = m_delta[f.axis];
-        DexelNode lower;
-        lower.height = margin * d;
-        lower.normal = Eigen::Vector3f::Zero();
-        lower.normal[f.axis] = -1.0f;
-        lower.d = lower.height;
-        DexelNode upper;
-        upper.height = static_cast<float>(n[f.axis] - 1) * d - lower.height;
-        upper.normal = Eigen::Vector3f::Zero();
-        upper.normal[f.axis] = 1.0f;
-        upper.d = -upper.height;
+    for (const Family& f : families)
         for (std::size_t a = 1; a + 1 < f.outer; ++a)
-            for (std::size_t b = 1; b + 1 < f.inner; ++b) f.rays[a * f.inner + b].init(lower, upper);
+            for (std::size_t b = 1; b + 1 < f.inner; ++b) visit(f.rays[a * f.inner + b], f.axis);
+}
+
+void WorkPiece::initDexels(std::size_t nx, std::size_t ny, std::size_t nz, float margin) {
+    allocateFamilies(nx, ny, nz);
+    const std::size_t n[3] = {nx, ny, nz};
+    // The two ends of the inner rays of each family.
+    DexelNode lower[3], upper[3];
+    for (int axis = 0; axis < 3; ++axis) {
+        const float d = m_delta[axis];
+        lower[axis].height = margin * d;
+        lower[axis].normal = Eigen::Vector3f::Zero();
+        lower[axis].normal[axis] = -1.0f;
+        lower[axis].d = lower[axis].height;
+        upper[axis].height = static_cast<float>(n[axis] - 1) * d - lower[axis].height;
+        upper[axis].normal = Eigen::Vector3f::Zero();
+        upper[axis].normal[axis] = 1.0f;
+        upper[axis].d = -upper[axis].height;
     }
+    forEachInnerRay(n, [&](DexelData& ray, int axis) { ray.init(lower[axis], upper[axis]); });
 }
 
 void WorkPiece::initDexelsBox(std::size_t nx, std::size_t ny, std::size_t nz) { initDexels(nx, ny, nz, 0.95f); }
@@ -212,13 +218,7 @@ void WorkPiece::initDexelsBox(std::size_t nx, std::size_t ny, std::size_t nz) { 
 void WorkPiece::initDexelsShaper(std::size_t nx, std::size_t ny, std::size_t nz) { initDexels(nx, ny, nz, 0.0f); }
 
 void WorkPiece::inverterPiece() {
-    const struct {
-        DexelData* rays;
-        std::size_t outer, inner;
-    } families[3] = {{dexelsX.get(), ny, nz}, {dexelsY.get(), nx, nz}, {dexelsZ.get(), nx, ny}};
-    for (const auto& f : families)
-        for (std::size_t a = 1; a + 1 < f.outer; ++a)
-            for (std::size_t b = 1; b + 1 < f.inner; ++b) f.rays[a * f.inner + b].invert();
+    forEachInnerRay(counts, [](DexelData& ray, int) { ray.invert(); });
 }
 
 void WorkPiece::cut(const matrix::JOBB& box, Cutter* const cutters[3], ColorId color, const matrix::Transform& rel) {
@@ -289,7 +289,7 @@ std::size_t WorkPiece::getMemoryUsage(const DexelData* begin, const DexelData* e
 }
 
 std::size_t WorkPiece::getMemoryUsage() const {
-    std::size_t bytes = 16 * (ny * (nx + nz) + nx * nz) + 88 * cellCount() + 47472 + 16 * surface.vertices.size();
+    std::size_t bytes = 16 * rayCount() + 88 * cellCount() + 47472 + 16 * surface.vertices.size();
     if (dexelsX) bytes += getMemoryUsage(dexelsX.get(), dexelsX.get() + ny * nz);
     if (dexelsY) bytes += getMemoryUsage(dexelsY.get(), dexelsY.get() + nx * nz);
     if (dexelsZ) bytes += getMemoryUsage(dexelsZ.get(), dexelsZ.get() + nx * ny);

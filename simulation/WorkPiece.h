@@ -120,6 +120,10 @@ private:
     void createCells(std::size_t cx, std::size_t cy, std::size_t cz);
     void allocateFamilies(std::size_t nx, std::size_t ny, std::size_t nz);
     void initDexels(std::size_t nx, std::size_t ny, std::size_t nz, float margin);
+    // visit(ray, axis) for every ray that is not a rim ray of a lattice of
+    // n[0] x n[1] x n[2] points: X, Y, then Z family, each by increasing index.
+    template <typename Visit>
+    void forEachInnerRay(const std::size_t n[3], Visit visit);
 };
 
 // Lattice points along one axis of the given length: n cells of 8 spacings
