@@ -8,6 +8,16 @@ const std::uint64_t edgesCellsMap[12][2] = {{0, 4}, {1, 5}, {2, 6}, {3, 7}, {0, 
 const std::uint64_t poitMap[12][3] = {{0, 0, 2}, {1, 0, 2}, {0, 1, 2}, {1, 1, 2}, {2, 0, 0}, {2, 1, 0},
                                       {2, 0, 1}, {2, 1, 1}, {0, 2, 0}, {1, 2, 0}, {0, 2, 1}, {1, 2, 1}};
 
+Eigen::Vector3f edgePoint(std::uint64_t edge, const Eigen::Vector3f& min, const Eigen::Vector3f& max,
+                          float height) {
+    Eigen::Vector3f point;
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+        const std::uint64_t where = poitMap[edge][axis];
+        point[axis] = where == 0 ? min[axis] : where == 1 ? max[axis] : height;
+    }
+    return point;
+}
+
 const std::uint64_t edgeMap[12][2] = {{1, 0}, {1, 3}, {0, 4}, {3, 4}, {1, 2}, {4, 2},
                                       {1, 5}, {4, 5}, {0, 2}, {3, 2}, {0, 5}, {3, 5}};
 

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include <Eigen/Core>
+
 namespace modifier {
 
 // Lower and upper corner of each edge.
@@ -16,6 +18,11 @@ extern const std::uint64_t edgesCellsMap[12][2];
 // Per edge and axis: 0 when the edge lies at the cube's lower coordinate on
 // that axis, 1 at its upper coordinate, 2 for the edge's own axis.
 extern const std::uint64_t poitMap[12][3];
+
+// The point of a node on edge `edge` of the cube (min, max): the node's
+// height on the edge's own axis, min or max on the other two (by poitMap).
+Eigen::Vector3f edgePoint(std::uint64_t edge, const Eigen::Vector3f& min, const Eigen::Vector3f& max,
+                          float height);
 
 // The two faces of each edge.
 extern const std::uint64_t edgeMap[12][2];

@@ -1,7 +1,5 @@
 #include "surface/Grid.h"
 
-#include <cmath>
-
 #include "simulation/DexelData.h"
 #include "surface/GridCell.h"
 
@@ -87,9 +85,7 @@ bool Grid::populateCell(LoopCell& cell, const GridPoint* const corners[8], Trian
             if (!reference) {
                 reference = node;
             } else if (planar) {
-                planar = node->normal[0] == reference->normal[0] && node->normal[1] == reference->normal[1] &&
-                         node->normal[2] == reference->normal[2] &&
-                         std::fabs(node->d - reference->d) < PLANE_OFFSET_TOLERANCE;
+                planar = coplanar(node->normal, node->d, reference->normal, reference->d);
             }
         }
         loop.edges[n] = LOOP_END;

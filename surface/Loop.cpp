@@ -1,16 +1,10 @@
 #include "surface/Loop.h"
 
-#include <cmath>
-
 #include "surface/Refiner.h"
 
 namespace modifier {
 
 namespace {
-
-bool sameNormal(const Eigen::Vector4f& plane, const Eigen::Vector4f& other) {
-    return plane[0] == other[0] && plane[1] == other[1] && plane[2] == other[2];
-}
 
 // Whether every cube of the group that the plane crosses has its loop on
 // the plane. Where one has not, the plane's face ends inside the group (at
@@ -59,12 +53,7 @@ void Loop::addVertex(TriangleBuffer& buffer, std::uint64_t edge, const Eigen::Ve
 
 void addEdgeVertex(TriangleBuffer& buffer, const DexelNode& node, std::uint64_t edge, const Eigen::Vector3f& min,
                    const Eigen::Vector3f& max) {
-    Eigen::Vector3f point;
-    for (std::size_t axis = 0; axis < 3; ++axis) {
-        const std::uint64_t where = poitMap[edge][axis];
-        point[axis] = where == 0 ? min[axis] : where == 1 ? max[axis] : node.height;
-    }
-    buffer.addVertex(node.color ? *node.color : buffer.pieceColor, node.normal, point);
+    buffer.addVertex(node.color ? *node.color : buffer.pieceColor, node.normal, edgePoint(edge, min, max, node.height));
 }
 
 bool LoopCell::merge(LoopCell* const sub[8], TriangleBuffer& buffer, bool refine) {
@@ -97,8 +86,7 @@ bool LoopCell::merge(LoopCell* const sub[8], TriangleBuffer& buffer, bool refine
 
 Loop* LoopCell::findLoop(const Eigen::Vector4f& plane) const {
     for (const std::unique_ptr<Loop>& loop : loops) {
-        if (loop->visited || !sameNormal(loop->plane, plane)) continue;
-        if (std::fabs(loop->plane[3] - plane[3]) < PLANE_OFFSET_TOLERANCE) {
+        if (!loop->visited && coplanar(loop->plane.head<3>(), loop->plane[3], plane.head<3>(), plane[3])) {
             loop->visited = true;
             return loop.get();
         }

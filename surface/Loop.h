@@ -3,6 +3,7 @@
 // on each edge), the loop cells that hold them, and the merging of coplanar
 // loops of neighbouring cubes into loops of larger cubes.
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -18,6 +19,12 @@ namespace modifier {
 // Loops lie on one plane when their nodes' normals are equal and their plane
 // offsets differ by less than this.
 constexpr float PLANE_OFFSET_TOLERANCE = 0.0001f;
+
+// Whether the planes (n1, d1) and (n2, d2) are the same: normals exactly
+// equal, offsets within PLANE_OFFSET_TOLERANCE.
+inline bool coplanar(const Eigen::Vector3f& n1, float d1, const Eigen::Vector3f& n2, float d2) {
+    return n1[0] == n2[0] && n1[1] == n2[1] && n1[2] == n2[2] && std::fabs(d1 - d2) < PLANE_OFFSET_TOLERANCE;
+}
 
 // One closed loop of a cube.
 struct Loop {

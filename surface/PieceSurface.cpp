@@ -104,9 +104,6 @@ void WorkPiece::createGridFaces(bool all) {
         }
     };
 
-    auto join = [&](const TriangleBuffer& cell) {
-        if (!cell.vertices.empty() || !cell.normals.empty() || !cell.colours.empty()) surface.append(cell);
-    };
     std::size_t c[3];
     for (c[0] = 0; c[0] < cells[0]; ++c[0])
         for (c[1] = 0; c[1] < cells[1]; ++c[1])
@@ -114,7 +111,7 @@ void WorkPiece::createGridFaces(bool all) {
                 TriangleBuffer& buffer = cellBuffers[cellIndex(c)];
                 if (all || buffer.dirty) rebuild(c);
                 buffer.dirty = false;
-                join(buffer);
+                surface.append(buffer);
             }
     const std::size_t firstPass = rebuilt.size();
 
@@ -168,7 +165,7 @@ void WorkPiece::createGridFaces(bool all) {
     if (rebuilt.size() > firstPass) {
         // Cells rebuilt again: join them all anew.
         surface.clear();
-        for (std::size_t i = 0, n = cellCount(); i < n; ++i) join(cellBuffers[i]);
+        for (std::size_t i = 0, n = cellCount(); i < n; ++i) surface.append(cellBuffers[i]);
     }
 #ifndef _WIN32
     std::cout << "----------------" << std::endl;

@@ -39,12 +39,6 @@ Vector3f faceNormal(const Vector3f& a, const Vector3f& b, const Vector3f& c) {
     return normalize(cross);
 }
 
-// A node's coordinate on one axis from its poitMap entry: 0 the cube's
-// minimum, 1 its maximum, 2 the node's height.
-float interpretValue(std::uint64_t where, float min, float max, float height) {
-    return where == 0 ? min : where == 1 ? max : height;
-}
-
 // A face of edge e1 that is also a face of edge e2.
 std::uint64_t getCommonFace(std::uint64_t e1, std::uint64_t e2) {
     for (std::uint64_t f : edgeMap[e1])
@@ -426,8 +420,7 @@ void Refiner::createNodes(const std::uint64_t* edges) {
         const std::uint64_t e = edges[k];
         const DexelNode& source = *nodes[e];
         auto node = std::make_unique<Node>();
-        for (std::size_t axis = 0; axis < 3; ++axis)
-            node->position[axis] = interpretValue(poitMap[e][axis], min[axis], max[axis], source.height);
+        node->position = edgePoint(e, min, max, source.height);
         node->normal = source.normal;
         node->colour = source.color;
         node->hasNormal = true;
