@@ -190,18 +190,18 @@ SceneNode* ShapeWalk::sewFaces(const Handle(TopTools_HSequenceOfShape)& faces) {
         if (part.ShapeType() != TopAbs_FACE) continue;
         const auto input = inputOf.find(part.TShape().get());
         const bool known = input != inputOf.end();
-        FaceSet* faceSet = triangulate(TopoDS::Face(part), known ? colors[input->second - 1] : params->defaultColor);
-        if (faceSet == nullptr) continue;
-        result->getFaceSets().push_back(faceSet);
         // The face's tags are those of the face it was sewn from.
-        if (known) findName(faces->Value(input->second), faceSet->name);
+        const TopoDS_Face& face = TopoDS::Face(part);
+        FaceSet* faceSet = known ? triangulate(face, colors[input->second - 1], faces->Value(input->second))
+                                 : triangulate(face, params->defaultColor, part);
+        if (faceSet != nullptr) result->getFaceSets().push_back(faceSet);
     }
     return result.release();
 }
 
-FaceSet* ShapeWalk::processFace(const TopoDS_Face& face) { return triangulate(face, faceColor(face)); }
+FaceSet* ShapeWalk::processFace(const TopoDS_Face& face) { return triangulate(face, faceColor(face), face); }
 
-FaceSet* ShapeWalk::triangulate(const TopoDS_Face& face, const geom::Color& color) {
+FaceSet* ShapeWalk::triangulate(const TopoDS_Face& face, const geom::Color& color, const TopoDS_Shape& nameSource) {
     TopLoc_Location location;
     const Handle(Poly_Triangulation)& triangulation = BRep_Tool::Triangulation(face, location);
     if (triangulation.IsNull()) return nullptr;
@@ -209,7 +209,7 @@ FaceSet* ShapeWalk::triangulate(const TopoDS_Face& face, const geom::Color& colo
 
     std::unique_ptr<FaceSet> faceSet(new FaceSet());
     faceSet->material.diffuse = color;
-    findName(face, faceSet->name);
+    findName(nameSource, faceSet->name);
 
     BRepGProp_Face surface(face);
     const int nodeCount = triangulation->NbNodes();

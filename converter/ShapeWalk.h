@@ -60,7 +60,9 @@ protected:
     SceneNode* sewFaces(const Handle(TopTools_HSequenceOfShape)& faces);
     // A face set, or null when the face has no triangulation.
     FaceSet* processFace(const TopoDS_Face& face);
-    FaceSet* triangulate(const TopoDS_Face& face, const geom::Color& color);
+    // The face set of a meshed face, named after `nameSource` (the face
+    // itself, or the input face a sewn face came from).
+    FaceSet* triangulate(const TopoDS_Face& face, const geom::Color& color, const TopoDS_Shape& nameSource);
 
     const ConversionParams* params;
 
