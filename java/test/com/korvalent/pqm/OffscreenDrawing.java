@@ -3,11 +3,9 @@ package com.korvalent.pqm;
 import com.jogamp.opengl.GL;
 import com.jogamp.opengl.GL2;
 import com.jogamp.opengl.GLAutoDrawable;
-import com.jogamp.opengl.GLCapabilities;
-import com.jogamp.opengl.GLDrawableFactory;
 import com.jogamp.opengl.GLEventListener;
 import com.jogamp.opengl.GLOffscreenAutoDrawable;
-import com.jogamp.opengl.GLProfile;
+import com.korvalent.pqm.demo.SurfaceDemo;
 import java.awt.image.BufferedImage;
 import java.io.IOException;
 import java.nio.ByteBuffer;
@@ -28,13 +26,7 @@ final class OffscreenDrawing implements AutoCloseable {
     OffscreenDrawing(int width, int height) {
         this.width = width;
         this.height = height;
-        GLProfile profile = GLProfile.get(GLProfile.GL2);
-        GLCapabilities caps = new GLCapabilities(profile);
-        caps.setOnscreen(false);
-        caps.setFBO(true);
-        caps.setDepthBits(24);
-        drawable = GLDrawableFactory.getFactory(profile)
-                .createOffscreenAutoDrawable(null, caps, null, width, height);
+        drawable = SurfaceDemo.offscreenDrawable(width, height);
     }
 
     /** The image after {@code draw} ran once with the context current, bottom row first as OpenGL reads it. */

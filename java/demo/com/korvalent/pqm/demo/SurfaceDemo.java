@@ -123,14 +123,21 @@ public final class SurfaceDemo {
         gl.glTranslatef(0f, 0f, -10f);
     }
 
-    private static void draw(long piece, File png) throws IOException {
+    /**
+     * An offscreen OpenGL 2 (fixed-function) drawable with a depth buffer, as the application's
+     * canvas offers. Needs an X display.
+     */
+    public static GLOffscreenAutoDrawable offscreenDrawable(int width, int height) {
         GLProfile profile = GLProfile.get(GLProfile.GL2);
         GLCapabilities caps = new GLCapabilities(profile);
         caps.setOnscreen(false);
         caps.setFBO(true);
         caps.setDepthBits(24);
-        GLOffscreenAutoDrawable drawable =
-                GLDrawableFactory.getFactory(profile).createOffscreenAutoDrawable(null, caps, null, WIDTH, HEIGHT);
+        return GLDrawableFactory.getFactory(profile).createOffscreenAutoDrawable(null, caps, null, width, height);
+    }
+
+    private static void draw(long piece, File png) throws IOException {
+        GLOffscreenAutoDrawable drawable = offscreenDrawable(WIDTH, HEIGHT);
         final boolean[] written = new boolean[1];
         drawable.addGLEventListener(new GLEventListener() {
             @Override public void init(GLAutoDrawable d) {}
