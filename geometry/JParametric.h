@@ -10,6 +10,8 @@
 
 namespace parametric {
 
+struct FaceArray;
+
 class JParametric {
 public:
     virtual ~JParametric() = default;
@@ -20,6 +22,10 @@ public:
     // untransformed and current centres.
     const std::unique_ptr<const matrix::JOBB> obb;
 
+    // The shape tessellated into planar faces, in the shape's frame; a new
+    // array owned by the caller, empty for a shape that yields no face.
+    virtual std::unique_ptr<FaceArray> createFaceArray() const = 0;
+
 protected:
     explicit JParametric(const matrix::JOBB& box);
 };
@@ -28,6 +34,7 @@ protected:
 class JBox : public JParametric {
 public:
     JBox(float hx, float hy, float hz);
+    std::unique_ptr<FaceArray> createFaceArray() const override;
     const float halfX, halfY, halfZ;
 };
 
@@ -35,6 +42,7 @@ public:
 class JCylinder : public JParametric {
 public:
     JCylinder(float r, float h);
+    std::unique_ptr<FaceArray> createFaceArray() const override;
     const float radius, height;
 };
 
@@ -42,6 +50,7 @@ public:
 class JCone : public JParametric {
 public:
     JCone(float r, float h);
+    std::unique_ptr<FaceArray> createFaceArray() const override;
     const float radius, height;
 };
 
@@ -49,6 +58,7 @@ public:
 class JSphere : public JParametric {
 public:
     explicit JSphere(float r);
+    std::unique_ptr<FaceArray> createFaceArray() const override;
     const float radius;
 };
 
@@ -56,6 +66,7 @@ public:
 class JRhombus : public JParametric {
 public:
     JRhombus(float hx, float hy, float hz);
+    std::unique_ptr<FaceArray> createFaceArray() const override;
     const float halfX, halfY, halfZ;
 };
 
@@ -64,6 +75,7 @@ class JExtrusion : public JParametric {
 public:
     // Holds clones of the elements of `source`; the box spans their extents.
     JExtrusion(const J2DProfileList& source, float h);
+    std::unique_ptr<FaceArray> createFaceArray() const override;
     const float height;
     const J2DProfileList profile;
 };
@@ -74,6 +86,7 @@ class JRevolution : public JParametric {
 public:
     // Holds clones of the elements of `source`.
     explicit JRevolution(const J2DProfileList& source);
+    std::unique_ptr<FaceArray> createFaceArray() const override;
 
     // The sum of the elements' rises, p1.y - p0.y, in list order.
     float getHeight() const;
