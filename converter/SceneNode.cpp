@@ -1,7 +1,5 @@
 #include "converter/SceneNode.h"
 
-const FaceMaterial DEFAULT_FACE_MATERIAL{};
-
 SceneNode::SceneNode(const std::string& name_) : name(name_) {}
 
 SceneNode::~SceneNode() {

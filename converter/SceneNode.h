@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "converter/FaceMaterial.h"
 #include "geometry/Color.h"
 
 struct Float3 {
@@ -49,17 +50,6 @@ struct NodeTransform {
     Float3 scale{1.0f, 1.0f, 1.0f};
     Float3 center{0.0f, 0.0f, 0.0f};
 };
-
-struct FaceMaterial {
-    geom::Color ambient{0.2f, 0.2f, 0.2f};
-    geom::Color diffuse{0.8f, 0.8f, 0.8f};
-    geom::Color specular{0.0f, 0.0f, 0.0f};
-    geom::Color emission{0.0f, 0.0f, 0.0f};
-    int flags = 0;
-    float shininess = 0.0f;
-};
-
-extern const FaceMaterial DEFAULT_FACE_MATERIAL;
 
 using Face = std::vector<CornerIndex>;
 

@@ -175,9 +175,12 @@ bool JOBB::overlaps(const JOBB& other) const {
     return r.overlapsGeneral();
 }
 
+// The Windows build prints the long form instead, with the model-file reader.
+#ifndef _WIN32
 std::ostream& operator<<(std::ostream& os, const JOBB& box) {
     return os << "OBB( center=" << box.center.transpose() << "; semiExt=(x=" << box.semiExt.x()
               << " y=" << box.semiExt.y() << " z=" << box.semiExt.z() << ") )";
 }
+#endif
 
 }  // namespace matrix

@@ -36,7 +36,8 @@ struct JOBB {
     bool overlaps(const JOBB& other) const;
 };
 
-// "OBB( center=x y z; semiExt=(x=.. y=.. z=..) )"
+// "OBB( center=x y z; semiExt=(x=.. y=.. z=..) )"; in the Windows build the
+// long form of modelfile/JOBBPrint.h.
 std::ostream& operator<<(std::ostream& os, const JOBB& box);
 
 }  // namespace matrix
