@@ -4,8 +4,9 @@
 set -euo pipefail
 
 PACKAGES=(
-  # toolchain
+  # toolchain; clang with its runtime for the libFuzzer target
   build-essential cmake pkg-config git
+  clang libclang-rt-14-dev
   # C++ libraries
   libeigen3-dev libgtest-dev libgmock-dev libbenchmark-dev
   libcgal-dev libgmp-dev libmpfr-dev

@@ -14,18 +14,15 @@ namespace {
 using modeltest::Bytes;
 using modeltest::LogCapture;
 using modeltest::ObjectData;
+using modeltest::bare;
+using modeltest::cube;
+using modeltest::wheel;
 using Objects = std::vector<std::unique_ptr<ModelObject>>;
 
 std::uint32_t bitsOf(float v) {
     std::uint32_t bits;
     std::memcpy(&bits, &v, 4);
     return bits;
-}
-
-float floatOf(std::uint32_t bits) {
-    float v;
-    std::memcpy(&v, &bits, 4);
-    return v;
 }
 
 std::vector<std::uint32_t> bitsOf(const std::vector<float>& values) {
@@ -69,38 +66,6 @@ ReadResult readBytes(const std::string& bytes) {
     result.log = log.text();
     std::remove(path.c_str());
     return result;
-}
-
-// An object with every field set: a name padded with zero bytes, values
-// whose byte order shows, and no texture.
-ObjectData cube() {
-    ObjectData o;
-    o.name = std::string("cube\0\0\0\0", 8);
-    o.mesh.uints = {0x01020304u, 0xFFFFFFFFu, 0u};
-    o.mesh.floatsA = {-1.5f, 1e-30f};
-    o.mesh.positions = {0, 1, 2, 3, 4, 5};
-    o.mesh.floatsB = {floatOf(0x7FC00123u)};  // a NaN with a payload: kept bit for bit
-    o.mesh.floatsC = {};
-    o.material = {0xFF8040C0u, 0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0.25f, 7};
-    return o;
-}
-
-// A name without a zero byte and a texture block whose file name is cut at
-// its zero byte.
-ObjectData wheel() {
-    ObjectData o;
-    o.name = "wheel";
-    o.mesh.positions = {-1, -2, -3};
-    o.mesh.floatsC = {42.0f};
-    o.texture = {0x1, "a string nobody reads", std::string("wood.png\0junk", 13), "0123456789"};
-    return o;
-}
-
-// An empty name and a texture block with empty fields.
-ObjectData bare() {
-    ObjectData o;
-    o.texture = {0x2, "", "", ""};
-    return o;
 }
 
 TEST(ModelFile, ReadsEveryFieldOfEveryObject) {
