@@ -1,6 +1,7 @@
 #include "geometry/FaceTessellation.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "geometry/DiagnosticLog.h"
