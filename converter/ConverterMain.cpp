@@ -7,11 +7,15 @@
 #include <Standard_Type.hxx>
 #include <boost/program_options.hpp>
 
+#include <sys/stat.h>
+
 #include <clocale>
+#include <cmath>
 #include <cwchar>
 #include <exception>
 #include <iostream>
 #include <locale>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -57,6 +61,40 @@ void sendCadMessagesToStandardError() {
     Handle(Message_PrinterOStream) printer = new Message_PrinterOStream("cerr", false);
     printer->SetToColorize(false);
     messenger->AddPrinter(printer);
+}
+
+// Why an option value cannot be used, or empty when it can: the mesh
+// deflection and angle must be finite and positive, the sewing tolerance
+// finite and not negative.
+std::string checkOptionValues(const Options& options) {
+    struct Check {
+        const char* option;
+        float value;
+        bool zeroAllowed;
+    };
+    const Check checks[] = {
+        {"--sewing-tolerance", options.sewingTolerance, true},
+        {"--mesh-deflection", options.meshDeflection, false},
+        {"--mesh-angle", options.meshAngle, false},
+    };
+    for (const Check& check : checks) {
+        const bool positive = check.value > 0.0f || (check.zeroAllowed && check.value == 0.0f);
+        if (std::isfinite(check.value) && positive) continue;
+        std::ostringstream message;
+        message << "the value " << check.value << " of option '" << check.option
+                << "' is invalid: it must be a finite number " << (check.zeroAllowed ? "not below 0" : "above 0");
+        return message.str();
+    }
+    return std::string();
+}
+
+// True when both paths name one existing file (the same path, another path
+// to it, or a link).
+bool sameFile(const std::string& a, const std::string& b) {
+    struct stat first {};
+    struct stat second {};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
 }
 
 // Reads the model and writes the scene file. The exit code.
@@ -118,6 +156,16 @@ int runConverter(int argc, const wchar_t* const argv[], const ProgramTexts& text
         if (!vm.count("input")) {
             std::cout << "input file is required \n" << description << "\n";
             return EXIT_USAGE;
+        }
+        const std::string invalid = checkOptionValues(options);
+        if (!invalid.empty()) {
+            std::cerr << "Error: " << invalid << std::endl;
+            return EXIT_BAD_COMMAND_LINE;
+        }
+        if (sameFile(options.input, options.output)) {
+            std::cerr << "Error: the output file '" << options.output << "' is the input file '" << options.input
+                      << "'" << std::endl;
+            return EXIT_BAD_COMMAND_LINE;
         }
         return convert(vm, options, makeImport);
     } catch (const Standard_Failure& e) {

@@ -4,8 +4,11 @@
 
 #include <Standard_Failure.hxx>
 
+#include <unistd.h>
+
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ConverterTestSupport.h"
@@ -84,6 +87,46 @@ TEST_F(ConverterProgram, RejectedCommandLinesWriteNothing) {
         EXPECT_TRUE(result.out.empty());
         EXPECT_EQ(listDir(dir.path()), std::vector<std::string>{"box.step"});
     }
+}
+
+TEST_F(ConverterProgram, OutputNamingTheInputIsRefusedBeforeReading) {
+    ASSERT_EQ(::symlink("box.step", dir.file("soft.step").c_str()), 0);
+    ASSERT_EQ(::link(dir.file("box.step").c_str(), dir.file("hard.step").c_str()), 0);
+    const std::vector<std::uint8_t> model = readBytes(dir.file("box.step"));
+    const std::vector<std::string> files = listDir(dir.path());
+    const std::vector<std::string> outputs = {"box.step", "./box.step", dir.file("box.step"), "soft.step",
+                                              "hard.step"};
+    for (const std::string& output : outputs) {
+        SCOPED_TRACE(output);
+        const RunResult result = run({"-i", "box.step", "-o", output, "--verbose"});
+        EXPECT_EQ(result.exitCode, converter::EXIT_BAD_COMMAND_LINE);
+        EXPECT_EQ(result.out, "");  // nothing was read
+        ASSERT_EQ(lines(result.err).size(), 1u) << result.err;
+        EXPECT_NE(result.err.find(output), std::string::npos);
+        EXPECT_EQ(readBytes(dir.file("box.step")), model);
+        EXPECT_EQ(listDir(dir.path()), files);
+    }
+}
+
+TEST_F(ConverterProgram, UnusableOptionValuesAreRefusedBeforeReading) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"--mesh-deflection", "nan"}, {"--mesh-deflection", "0"},  {"--mesh-deflection", "-0.1"},
+        {"--mesh-deflection", "inf"}, {"--mesh-angle", "nan"},     {"--mesh-angle", "0"},
+        {"--mesh-angle", "-1"},       {"--mesh-angle", "inf"},     {"--sewing-tolerance", "nan"},
+        {"--sewing-tolerance", "-0.5"}, {"--sewing-tolerance", "inf"}, {"--sewing-tolerance", "-inf"},
+    };
+    for (const auto& [option, value] : cases) {
+        SCOPED_TRACE(option + " " + value);
+        const RunResult result = run({"-i", "box.step", option, value, "--verbose"});
+        EXPECT_EQ(result.exitCode, converter::EXIT_BAD_COMMAND_LINE);
+        EXPECT_EQ(result.out, "");
+        ASSERT_EQ(lines(result.err).size(), 1u) << result.err;
+        EXPECT_NE(result.err.find(option), std::string::npos) << result.err;
+        EXPECT_EQ(listDir(dir.path()), std::vector<std::string>{"box.step"});
+    }
+    // A sewing tolerance of 0 is usable.
+    EXPECT_EQ(run({"-i", "box.step", "-s", "0"}).exitCode, 0);
+    EXPECT_TRUE(readIfs(dir.file("out.ifs")));
 }
 
 TEST_F(ConverterProgram, VerboseRunPrintsItsLinesInOrder) {
