@@ -34,6 +34,13 @@ mode_t creationMode() {
 // cannot be represented and are refused before anything is written.
 bool fitsInt(std::size_t n) { return n <= static_cast<std::size_t>(INT_MAX); }
 
+// A colour packed for the file: each channel clamped to 0 to 1 first (NaN
+// counts as 0), so that no channel spills into its neighbours.
+int packedColor(const geom::Color& color) {
+    const auto clamp = [](float c) { return c > 0.0f ? (c < 1.0f ? c : 1.0f) : 0.0f; };
+    return geom::Color(clamp(color.r), clamp(color.g), clamp(color.b)).getRGB();
+}
+
 }  // namespace
 
 IfsWriter::IfsWriter(const std::string& path) : uncaughtAtOpen(std::uncaught_exceptions()) { open(path); }
@@ -253,10 +260,10 @@ void writeFaces(const std::vector<Face>& faces, bool hasNormals, bool hasTexCoor
 }
 
 void writeMaterial(const FaceMaterial& material, IfsWriter& writer) {
-    writer.writeInt(material.ambient.getRGB());
-    writer.writeInt(material.diffuse.getRGB());
-    writer.writeInt(material.specular.getRGB());
-    writer.writeInt(material.emission.getRGB());
+    writer.writeInt(packedColor(material.ambient));
+    writer.writeInt(packedColor(material.diffuse));
+    writer.writeInt(packedColor(material.specular));
+    writer.writeInt(packedColor(material.emission));
     writer.writeFloat(material.shininess);
     writer.writeInt(material.flags);
     writer.writeBool(false);

@@ -168,7 +168,7 @@ TEST(IfsWriter, ChildrenAreWrittenDepthFirst) {
     EXPECT_EQ(back->getChildren()[1]->getName(), "b");
 }
 
-TEST(IfsWriter, MaterialColoursArePackedByGetRgb) {
+TEST(IfsWriter, MaterialColoursAreClampedThenPacked) {
     struct Case {
         geom::Color color;
         int packed;
@@ -178,9 +178,11 @@ TEST(IfsWriter, MaterialColoursArePackedByGetRgb) {
         {{1.0f, 1.0f, 1.0f}, 0xFFFFFF},
         {{0.999f, 0.0f, 0.0f}, 0xFE0000},
         {{0.5f, 0.5f, 0.5f}, 0x7F7F7F},
-        // Out of range: whatever getRGB gives, without undefined behaviour.
-        {{2.0f, -1.0f, nan}, geom::Color(2.0f, -1.0f, nan).getRGB()},
-        {{1e30f, 0.0f, 0.0f}, geom::Color(1e30f, 0.0f, 0.0f).getRGB()},
+        // Out of range: each channel is clamped to its own byte.
+        {{0.0f, 2.0f, 0.0f}, 0x00FF00},
+        {{2.0f, -1.0f, nan}, 0xFF0000},
+        {{-0.5f, 1e30f, 0.25f}, 0x00FF3F},
+        {{0.0f, 0.0f, -1e30f}, 0x000000},
     };
     for (const Case& c : cases) {
         SceneNode root("");
