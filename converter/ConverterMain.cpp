@@ -167,6 +167,11 @@ int runConverter(int argc, const wchar_t* const argv[], const ProgramTexts& text
                       << "'" << std::endl;
             return EXIT_BAD_COMMAND_LINE;
         }
+        const std::string blocked = IfsWriter::checkTarget(options.output);
+        if (!blocked.empty()) {
+            std::cerr << "Error: the output file cannot be written: " << blocked << std::endl;
+            return EXIT_OUTPUT_FAILED;
+        }
         return convert(vm, options, makeImport);
     } catch (const Standard_Failure& e) {
         std::cerr << "Error: " << e.DynamicType()->Name() << ": " << e.GetMessageString() << std::endl;
@@ -182,6 +187,7 @@ int runConverterMain(int argc, char** argv, const ProgramTexts& texts, ImportFac
     // Arguments arrive in the user's locale encoding. Only the character
     // type follows the user's locale, so that numbers keep their C format;
     // the options library converts values back through the global locale.
+    IfsWriter::removeTemporaryOnInterrupt();
     std::setlocale(LC_CTYPE, "");
     try {
         std::locale::global(std::locale(std::locale::classic(), std::locale(""), std::locale::ctype));

@@ -182,11 +182,16 @@ TEST_F(ConverterProgram, UnreadableInputEndsWithZeroAndNoFile) {
     EXPECT_EQ(listDir(dir.path()), std::vector<std::string>{"box.step"});
 }
 
-TEST_F(ConverterProgram, OutputThatCannotBeCreated) {
-    const RunResult result = run({"-i", "box.step", "-o", "no/such/dir/out.ifs"});
-    EXPECT_EQ(result.exitCode, converter::EXIT_OUTPUT_FAILED);
-    EXPECT_NE(result.err.find("no/such/dir/out.ifs"), std::string::npos);
-    EXPECT_EQ(listDir(dir.path()), std::vector<std::string>{"box.step"});
+TEST_F(ConverterProgram, OutputThatCannotBeCreatedIsFoundBeforeReading) {
+    for (const std::string output : {"no/such/dir/out.ifs", "box.step/out.ifs", "."}) {
+        SCOPED_TRACE(output);
+        const RunResult result = run({"-i", "box.step", "-o", output, "--verbose"});
+        EXPECT_EQ(result.exitCode, converter::EXIT_OUTPUT_FAILED);
+        EXPECT_EQ(result.out, "");  // nothing was read
+        ASSERT_EQ(lines(result.err).size(), 1u) << result.err;
+        EXPECT_NE(result.err.find(output), std::string::npos);
+        EXPECT_EQ(listDir(dir.path()), std::vector<std::string>{"box.step"});
+    }
 }
 
 TEST_F(ConverterProgram, FailedWriteLeavesTheOldFile) {
