@@ -3,6 +3,7 @@
 #include <Message.hxx>
 #include <Message_Messenger.hxx>
 #include <Message_PrinterOStream.hxx>
+#include <OSD_Signal.hxx>
 #include <Standard_Failure.hxx>
 #include <Standard_Type.hxx>
 #include <boost/program_options.hpp>
@@ -15,6 +16,7 @@
 #include <exception>
 #include <iostream>
 #include <locale>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -54,13 +56,29 @@ po::options_description describeOptions(const ProgramTexts& texts, Options& opti
 }
 
 // Standard output carries the program's own lines, which the calling
-// application reads; the CAD library's reports go to standard error.
-void sendCadMessagesToStandardError() {
-    const Handle(Message_Messenger)& messenger = Message::DefaultMessenger();
-    messenger->RemovePrinters(STANDARD_TYPE(Message_PrinterOStream));
-    Handle(Message_PrinterOStream) printer = new Message_PrinterOStream("cerr", false);
-    printer->SetToColorize(false);
-    messenger->AddPrinter(printer);
+// application reads, and standard error one line per failure: the CAD
+// library's own reports are dropped.
+void silenceCadMessages() {
+    Message::DefaultMessenger()->RemovePrinters(STANDARD_TYPE(Message_PrinterOStream));
+}
+
+// The text on one line, without the memory addresses that texts of the CAD
+// library may carry.
+std::string oneCleanLine(const std::string& text) {
+    static const std::regex address("(0x[0-9a-fA-F]+|Address:? *[0-9a-fA-F]+)( *:)?");
+    std::string line = std::regex_replace(text, address, "");
+    for (char& c : line)
+        if (c == '\n' || c == '\r') c = ' ';
+    const std::size_t first = line.find_first_not_of(' ');
+    const std::size_t last = line.find_last_not_of(' ');
+    return first == std::string::npos ? std::string() : line.substr(first, last - first + 1);
+}
+
+std::string describeFailure(const Standard_Failure& failure) {
+    const std::string type = failure.DynamicType()->Name();
+    if (failure.IsKind(STANDARD_TYPE(OSD_Signal))) return "the CAD library crashed on it (" + type + ")";
+    const std::string message = oneCleanLine(failure.GetMessageString());
+    return "the CAD library failed (" + type + (message.empty() ? "" : ": " + message) + ")";
 }
 
 // Why an option value cannot be used, or empty when it can: the mesh
@@ -99,7 +117,7 @@ bool sameFile(const std::string& a, const std::string& b) {
 
 // Reads the model and writes the scene file. The exit code.
 int convert(const po::variables_map& vm, const Options& options, ImportFactory makeImport) {
-    sendCadMessagesToStandardError();
+    silenceCadMessages();
     ProgressInfo listener(vm.count("verbose") > 0);
     std::unique_ptr<ModelImport> import = makeImport();
     import->setListener(&listener);
@@ -146,7 +164,7 @@ int runConverter(int argc, const wchar_t* const argv[], const ProgramTexts& text
             po::store(parsed, vm);
             po::notify(vm);
         } catch (const po::error& e) {
-            std::cerr << "Error: " << e.what() << "\n" << "Use --help to list the options." << std::endl;
+            std::cerr << "Error: " << oneCleanLine(e.what()) << " (--help lists the options)" << std::endl;
             return EXIT_BAD_COMMAND_LINE;
         }
         if (vm.count("help")) {
@@ -174,11 +192,11 @@ int runConverter(int argc, const wchar_t* const argv[], const ProgramTexts& text
         }
         return convert(vm, options, makeImport);
     } catch (const Standard_Failure& e) {
-        std::cerr << "Error: " << e.DynamicType()->Name() << ": " << e.GetMessageString() << std::endl;
+        std::cerr << "Error: cannot convert '" << options.input << "': " << describeFailure(e) << std::endl;
     } catch (const std::exception& e) {
-        std::cerr << "Error: " << e.what() << std::endl;
+        std::cerr << "Error: cannot convert '" << options.input << "': " << oneCleanLine(e.what()) << std::endl;
     } catch (...) {
-        std::cerr << "Error: unexpected failure" << std::endl;
+        std::cerr << "Error: cannot convert '" << options.input << "': unexpected failure" << std::endl;
     }
     return EXIT_CONVERSION_FAILED;
 }

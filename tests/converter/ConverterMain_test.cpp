@@ -2,11 +2,17 @@
 // output file, run as a separate process; and the option plumbing in-process.
 #include <gtest/gtest.h>
 
+#include <OSD_SIGSEGV.hxx>
 #include <Standard_Failure.hxx>
+#include <Standard_NullObject.hxx>
 
 #include <unistd.h>
 
+#include <functional>
+#include <iostream>
 #include <memory>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -83,7 +89,7 @@ TEST_F(ConverterProgram, RejectedCommandLinesWriteNothing) {
         SCOPED_TRACE(args.back());
         const RunResult result = run(args);
         EXPECT_EQ(result.exitCode, converter::EXIT_BAD_COMMAND_LINE);
-        EXPECT_FALSE(result.err.empty());
+        EXPECT_EQ(lines(result.err).size(), 1u) << result.err;
         EXPECT_TRUE(result.out.empty());
         EXPECT_EQ(listDir(dir.path()), std::vector<std::string>{"box.step"});
     }
@@ -224,7 +230,7 @@ struct Seen {
     int reads = 0;
     std::string path;
     ConversionParams params;
-    bool fail = false;
+    std::function<void()> fail;  // raises the failure of the read, if any
 };
 Seen seen;
 
@@ -240,7 +246,7 @@ public:
         seen.params.meshDeflection = meshDeflection();
         seen.params.meshAngle = meshAngle();
         seen.params.meshRelative = meshRelative();
-        if (seen.fail) throw Standard_Failure("simulated failure");
+        if (seen.fail) seen.fail();
         return false;
     }
 };
@@ -294,14 +300,31 @@ TEST(ConverterOptions, ValuesReachTheImportUnchanged) {
     }
 }
 
-TEST(ConverterOptions, CadLibraryErrorEndsInOrder) {
-    seen = Seen();
-    seen.fail = true;
-    TempDir dir;
-    const std::string path = dir.file("out.ifs");
-    const std::wstring output(path.begin(), path.end());
-    EXPECT_EQ(runFake({L"-i", L"in.step", L"-o", output}), converter::EXIT_CONVERSION_FAILED);
-    EXPECT_TRUE(listDir(dir.path()).empty());
+TEST(ConverterOptions, CadLibraryErrorEndsInOrderWithOneCleanLine) {
+    const std::vector<std::function<void()>> failures = {
+        [] { throw Standard_Failure("simulated failure"); },
+        [] { throw Standard_NullObject("0x55d0c0ffee10 : entity missing\nat 0x7ffc12345678"); },
+        [] { throw OSD_SIGSEGV("SIGSEGV 'segmentation violation' detected. Address 55d0c0ffee10"); },
+        [] { throw std::runtime_error("two\nlines"); },
+    };
+    for (const std::function<void()>& failure : failures) {
+        seen = Seen();
+        seen.fail = failure;
+        TempDir dir;
+        const std::string path = dir.file("out.ifs");
+        const std::wstring output(path.begin(), path.end());
+        std::ostringstream err;
+        std::streambuf* saved = std::cerr.rdbuf(err.rdbuf());
+        const int exitCode = runFake({L"-i", L"in.step", L"-o", output});
+        std::cerr.rdbuf(saved);
+        EXPECT_EQ(exitCode, converter::EXIT_CONVERSION_FAILED);
+        EXPECT_TRUE(listDir(dir.path()).empty());
+        const std::vector<std::string> errLines = lines(err.str());
+        ASSERT_EQ(errLines.size(), 1u) << err.str();
+        EXPECT_EQ(errLines[0].rfind("Error: cannot convert 'in.step': ", 0), 0u) << errLines[0];
+        EXPECT_EQ(errLines[0].find("0x"), std::string::npos) << errLines[0];
+        EXPECT_EQ(errLines[0].find("55d0c0ffee10"), std::string::npos) << errLines[0];
+    }
 }
 
 TEST_F(ConverterProgram, SampleModelOfTheDemoConverts) {
