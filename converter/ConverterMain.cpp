@@ -142,7 +142,9 @@ int convert(const po::variables_map& vm, const Options& options, ImportFactory m
         }
     } else {
         // The calling application relies on exit code 0 here.
-        std::cerr << "Error: cannot read input file '" << options.input << "'" << std::endl;
+        const std::string& reason = import->getReadError();
+        std::cerr << "Error: cannot read input file '" << options.input << "'" << (reason.empty() ? "" : ": ")
+                  << reason << std::endl;
     }
     listener.progress(100);
     return EXIT_CONVERTED;
