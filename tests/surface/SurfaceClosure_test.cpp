@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "MeshCheck.h"
-#include "simulation/BoxTool.h"
+#include "simulation/tools/BoxTool.h"
 #include "simulation/SimulationTestUtil.h"
 #include "simulation/WorkPiece.h"
 
