@@ -86,6 +86,8 @@ void WorkPiece::createGridFaces(bool all) {
     // are rebuilt again after the pass, until no node moves.
     std::vector<std::size_t> rebuilt;  // cell indices in rebuild order: rebuild n made rebuilt[n - 1]
     std::vector<RayMove> moves;
+    // Fanned cells meet the refined cells that stay on refined walls.
+    grid.walls.prepare(cells, all, [&](std::size_t index) { return cellBuffers[index].dirty; });
     auto rebuild = [&](const std::size_t c[3]) {
         const std::size_t index = cellIndex(c);
         TriangleBuffer& buffer = cellBuffers[index];
@@ -93,6 +95,7 @@ void WorkPiece::createGridFaces(bool all) {
         grid.clearInside();
         grid.cellOrigin = Eigen::Vector3f(origins[0][c[0]], origins[1][c[1]], origins[2][c[2]]);
         updateGrid(&grid, 8 * c[0], 8 * c[1], 8 * c[2]);
+        grid.refinedWalls = all ? NO_FACES : grid.walls.refinedFaces(c);
         grid.createFaces(buffer, all);
         rebuilt.push_back(index);
         for (const NodeMove& m : grid.moves) {

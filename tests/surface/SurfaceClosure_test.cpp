@@ -38,4 +38,15 @@ TEST(SurfaceClosure, RefinedTiltedPocket) {
     EXPECT_TRUE(meshcheck::isClosed(piece->surface));
 }
 
+// Fanned cells rebuilt after a cut meet the refined cells around them.
+TEST(SurfaceClosure, IncrementalAfterRefined) {
+    auto piece = simtest::boxStock(4, 4, 2, 0.5f);
+    rebuild(*piece, true);
+    ASSERT_TRUE(meshcheck::isClosed(piece->surface));
+    EXPECT_NEAR(meshcheck::enclosedVolume(piece->surface), 256.0, 256.0 * 1e-5);
+    cutBox(*piece, Eigen::Vector3f(0.5f, 0.5f, 1), Eigen::Vector3f(2, 0, 3.5f));
+    rebuild(*piece, false);
+    EXPECT_TRUE(meshcheck::isClosed(piece->surface));
+}
+
 }  // namespace
