@@ -297,6 +297,4 @@ std::size_t WorkPiece::getMemoryUsage() const {
     return bytes;
 }
 
-void WorkPiece::debug() const { debug(0, nx, 0, ny, 0, nz); }
-
 }  // namespace modifier

@@ -20,8 +20,7 @@
 #include "simulation/DexelData.h"
 #include "simulation/IndexRange.h"
 #include "simulation/WorkItem.h"
-#include "surface/Grid.h"
-#include "surface/TriangleBuffer.h"
+#include "simulation/TriangleBuffer.h"
 
 namespace parametric {
 class JParametric;
@@ -30,6 +29,7 @@ class JParametric;
 namespace modifier {
 
 class Cutter;
+class Grid;
 
 class WorkPiece : public WorkItem {
 public:
@@ -81,11 +81,13 @@ public:
 
     // The surface (defined with the surface code). updateGrid fills the
     // grid's lattice for the cell whose lower corner has the dexel indices
-    // (ix0, iy0, iz0); createGridFaces rebuilds the dirty cells (every cell,
+    // (ix0, iy0, iz0); surfaceGrid is the grid, made with the spacing as
+    // made on first use; createGridFaces rebuilds the dirty cells (every cell,
     // refined, when `all`) and the concatenated surface; render draws it
     // (OpenGL, caller's context); getTriangleCount counts the cells'
     // triangles.
     void updateGrid(Grid* grid, std::size_t ix0, std::size_t iy0, std::size_t iz0);
+    Grid& surfaceGrid();
     void createGridFaces(bool all);
     void render() const;
     std::size_t getTriangleCount() const;
@@ -112,8 +114,9 @@ public:
     bool toolColorsEnabled = true;
     IndexRange indexRange;
     // The surface lattice of one cell (its grid points, edge node finders
-    // and loop cells); its step is the surface skip.
-    Grid grid{m_delta};
+    // and loop cells); its step is the surface skip. The surface code makes
+    // it on first use (surfaceGrid) and gives it its deleter.
+    std::unique_ptr<Grid, void (*)(Grid*)> grid{nullptr, nullptr};
     Eigen::Vector3f savedDelta;  // the spacing as made; the surface rebuild restores m_delta from it
 
 private:
