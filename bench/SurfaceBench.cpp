@@ -29,7 +29,7 @@ void quietly(F&& f) {
 std::unique_ptr<WorkPiece> boxStock(float hx, float hy, float hz, float spacing) {
     parametric::JBox shape(hx, hy, hz);
     std::unique_ptr<WorkPiece> piece;
-    quietly([&] { piece.reset(WorkPiece::build(&shape, Eigen::Vector3f(spacing, spacing, spacing))); });
+    quietly([&] { piece = WorkPiece::build(&shape, Eigen::Vector3f(spacing, spacing, spacing)); });
     return piece;
 }
 

@@ -35,9 +35,8 @@ class WorkPiece : public WorkItem {
 public:
     // A stock piece of the shape, sized from the requested spacing per axis
     // (see adjustSize). Null, with a diagnostic line, when the sizes are not
-    // usable, no tool can shape the stock, or memory runs out. The caller
-    // owns the result.
-    static WorkPiece* build(const parametric::JParametric* shape, const Eigen::Vector3f& spacing);
+    // usable, no tool can shape the stock, or memory runs out.
+    static std::unique_ptr<WorkPiece> build(const parametric::JParametric* shape, const Eigen::Vector3f& spacing);
 
     // The piece `build` fills: default work-item state with `box`, grid
     // origin from the box and the counts; no rays and no cells yet.
