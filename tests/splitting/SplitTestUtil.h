@@ -222,6 +222,31 @@ inline ::testing::AssertionResult offsetsFromGridOrigin(const WorkPiece& p) {
     return ::testing::AssertionSuccess();
 }
 
+// The piece's box (in its own frame) holds every segment of its rays.
+inline ::testing::AssertionResult boxHoldsMaterial(const WorkPiece& p) {
+    const Eigen::Vector3f lo = p.obb.orCenter - p.obb.semiExt, hi = p.obb.orCenter + p.obb.semiExt;
+    if (!lo.allFinite() || !hi.allFinite() || p.obb.center != p.obb.orCenter)
+        return ::testing::AssertionFailure() << "box centre " << p.obb.orCenter.transpose() << " half "
+                                             << p.obb.semiExt.transpose();
+    for (int f = 0; f < 3; ++f) {
+        const int oa = outerAxis(f), ia = innerAxis(f);
+        for (std::size_t a = 0; a < p.counts[oa]; ++a)
+            for (std::size_t b = 0; b < p.counts[ia]; ++b)
+                for (const DexelSegment& s : simtest::ray(p, f, a, b))
+                    for (float h : {s.m_lower.height, s.m_upper.height}) {
+                        Eigen::Vector3f pt = p.gridOrigin;
+                        pt[oa] += static_cast<float>(a) * p.m_delta[oa];
+                        pt[ia] += static_cast<float>(b) * p.m_delta[ia];
+                        pt[f] += h;
+                        if (((pt - lo).array() < -1e-4f).any() || ((hi - pt).array() < -1e-4f).any())
+                            return ::testing::AssertionFailure()
+                                   << "family " << f << " ray (" << a << ", " << b << ") point " << pt.transpose()
+                                   << " outside the box [" << lo.transpose() << "] - [" << hi.transpose() << "]";
+                    }
+    }
+    return ::testing::AssertionSuccess();
+}
+
 // Whether a point on the family's ray (a, b) of the reference lattice, at
 // height h from the reference grid origin, is material of the piece.
 inline bool materialAt(const WorkPiece& p, const Eigen::Vector3f& refOrigin, int f, long a, long b, float h) {
