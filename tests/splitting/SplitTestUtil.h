@@ -15,7 +15,7 @@
 
 #include "geometry/JParametric.h"
 #include "simulation/SimulationTestUtil.h"
-#include "simulation/Tool.h"
+#include "simulation/tools/Tool.h"
 #include "simulation/WorkPiece.h"
 
 namespace splittest {
