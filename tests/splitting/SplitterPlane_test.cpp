@@ -77,6 +77,56 @@ void expectSidesBySampling(const Result& r, const Plane& pl, bool cut) {
     }
 }
 
+// The plane's height on a ray of the reference lattice, from its grid
+// origin, in double; NaN for a ray parallel to the plane.
+double heightOnRay(const Plane& pl, const WorkPiece& ref, int f, long a, long b) {
+    const double n[3] = {pl.a, pl.b, pl.c};
+    if (std::fabs(n[f]) < 1.52587890625e-05) return NAN;
+    const int oa = outerAxis(f), ia = innerAxis(f);
+    const double xo = double(ref.gridOrigin[oa]) + double(a) * ref.m_delta[oa];
+    const double xi = double(ref.gridOrigin[ia]) + double(b) * ref.m_delta[ia];
+    return -(pl.d + n[oa] * xo + n[ia] * xi) / n[f] - ref.gridOrigin[f];
+}
+
+// With cut, per family and ray: every original segment is in exactly one
+// part unchanged, or the plane reaches it and the parts hold only pieces
+// of it that end 0.001 from the plane.
+::testing::AssertionResult conservesAroundTheSlab(const Result& r, const Plane& pl) {
+    std::vector<Record> after = records(*r.original, r.refOrigin);
+    const std::vector<Record> moved = records(*r.made, r.refOrigin);
+    after.insert(after.end(), moved.begin(), moved.end());
+    std::vector<bool> used(after.size(), false);
+    std::vector<Record> crossed;
+    for (const Record& b : r.before) {
+        bool found = false;
+        for (std::size_t i = 0; i < after.size() && !found; ++i) {
+            const Record& x = after[i];
+            if (!used[i] && x.family == b.family && x.a == b.a && x.b == b.b && near(x.lo, b.lo) && near(x.hi, b.hi))
+                used[i] = found = true;
+        }
+        if (found) continue;
+        const double t = heightOnRay(pl, *r.reference, b.family, b.a, b.b);
+        if (!(b.lo - 0.0011 < t && t < b.hi + 0.0011))
+            return ::testing::AssertionFailure() << "family " << b.family << " ray (" << b.a << ", " << b.b << ") ["
+                                                 << b.lo << ", " << b.hi << "] lost away from the plane at " << t;
+        crossed.push_back(b);
+    }
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        if (used[i]) continue;
+        const Record& x = after[i];
+        const double t = heightOnRay(pl, *r.reference, x.family, x.a, x.b);
+        bool inside = false;
+        for (const Record& b : crossed)
+            inside = inside || (b.family == x.family && b.a == x.a && b.b == x.b && x.lo >= b.lo - 1e-5f &&
+                                x.hi <= b.hi + 1e-5f);
+        const bool onSlab = std::fabs(x.hi - (t - 0.001)) < 1e-4 || std::fabs(x.lo - (t + 0.001)) < 1e-4;
+        if (!inside || !onSlab)
+            return ::testing::AssertionFailure() << "family " << x.family << " ray (" << x.a << ", " << x.b << ") ["
+                                                 << x.lo << ", " << x.hi << "] is new; the plane is at " << t;
+    }
+    return ::testing::AssertionSuccess();
+}
+
 void expectWellFormed(const WorkPiece& p) {
     EXPECT_TRUE(noEmptySegment(p));
     EXPECT_TRUE(insideLattice(p));
@@ -208,6 +258,7 @@ TEST(SplitterPlane, WithCutEveryPartKeepsItsSideAndTheSlabIsRemoved) {
         SCOPED_TRACE(::testing::Message() << pl.a << " " << pl.b << " " << pl.c << " " << pl.d);
         Result r = splitCopy(&slottedStock, pl, true);
         ASSERT_NE(r.made, nullptr);
+        EXPECT_TRUE(conservesAroundTheSlab(r, pl));
         expectSidesBySampling(r, pl, true);
         expectWellFormed(*r.original);
         expectWellFormed(*r.made);
