@@ -40,8 +40,11 @@ int sign(double v) { return (v > 0.0) - (v < 0.0); }
 // leave the bracket or would not shrink it fast enough (also where the
 // derivative vanishes).
 double bracketedRoot(int n, const double* k, double lo, double hi) {
-    const int sLo = sign(evaluate(n, k, lo));
-    double x = 0.5 * (lo + hi);
+    const double fLo = evaluate(n, k, lo), fHi = evaluate(n, k, hi);
+    const int sLo = sign(fLo);
+    // Start from the chord's crossing (false position), kept off the ends.
+    double x = lo - fLo * (hi - lo) / (fHi - fLo);
+    if (!(x > lo + 0.01 * (hi - lo) && x < hi - 0.01 * (hi - lo))) x = 0.5 * (lo + hi);
     double step = hi - lo, previousStep = step;
     for (int iteration = 0; iteration < 200; ++iteration) {
         const double f = evaluate(n, k, x);
@@ -58,7 +61,8 @@ double bracketedRoot(int n, const double* k, double lo, double hi) {
         const double next = useNewton ? newton : 0.5 * (lo + hi);
         step = std::fabs(next - x);
         x = next;
-        if (step <= 2.0 * DBL_EPSILON * std::fabs(x) || hi - lo <= 2.0 * DBL_EPSILON * std::max(std::fabs(lo), std::fabs(hi)))
+        // Far below single precision, which is what the roots are used in.
+        if (step <= 1e-13 * std::fabs(x) || hi - lo <= 2.0 * DBL_EPSILON * std::max(std::fabs(lo), std::fabs(hi)))
             break;
     }
     return x;
@@ -73,6 +77,21 @@ int realRoots(int n, const double* k, double* roots) {
         roots[0] = -k[0];
         return 1;
     }
+    if (n == 2) {
+        // Its minimum lies at -k1/2; the roots by the cancellation-free formula.
+        const double c = -0.5 * k[1];
+        const double fc = evaluate(2, k, c);
+        if (std::fabs(fc) <= evaluationError(2, k, c)) {
+            roots[0] = roots[1] = c;
+            return 2;
+        }
+        if (fc > 0.0) return 0;
+        const double q = -0.5 * (k[1] + (k[1] < 0.0 ? -1.0 : 1.0) * std::sqrt(k[1] * k[1] - 4.0 * k[0]));
+        const double a = q, b = k[0] / q;
+        roots[0] = std::min(a, b);
+        roots[1] = std::max(a, b);
+        return 2;
+    }
 
     // The polynomial is monotone between consecutive roots of its derivative
     // (its critical points), so each such interval holds at most one simple
@@ -82,10 +101,14 @@ int realRoots(int n, const double* k, double* roots) {
     double critical[3];
     const int criticalCount = realRoots(n - 1, dk, critical);
 
-    // Every root lies within the Cauchy bound.
+    // Every root lies within Fujiwara's bound 2 max |k[n-i]|^(1/i) (the
+    // constant term halved), and ends of the bound are no roots.
     double bound = 0.0;
-    for (int i = 0; i < n; ++i) bound = std::max(bound, std::fabs(k[i]));
-    bound += 1.0;
+    for (int i = 1; i <= n; ++i) {
+        const double coefficient = std::fabs(k[n - i]) * (i == n ? 0.5 : 1.0);
+        bound = std::max(bound, std::pow(coefficient, 1.0 / i));
+    }
+    bound = 2.0 * bound * (1.0 + 4.0 * DBL_EPSILON) + DBL_MIN;
 
     int count = 0;
     double left = -bound;

@@ -41,7 +41,8 @@ struct EquationSolver {
 
 // Every real root of the monic polynomial x^n + k[n-1] x^(n-1) + ... + k[0]
 // (1 <= n <= 4), in ascending order, repeated roots as often as their
-// multiplicity, in full double precision. Returns the number of roots.
+// multiplicity, to about 1e-13 relative (less for multiple roots). Returns
+// the number of roots.
 int realRoots(int n, const double* k, double* roots);
 
 template <class Solution>

@@ -2,7 +2,9 @@
 // Helpers of the revolution tool tests: profiles of common tool shapes and a
 // single ray cut by a cutter.
 
+#include <algorithm>
 #include <memory>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "geometry/J2DLine.h"
 #include "geometry/J2DProfileList.h"
 #include "simulation/Cutter.h"
+#include "simulation/tools/RevolutionProfile.h"
 
 namespace revtest {
 
@@ -75,6 +78,63 @@ inline std::vector<simtest::Interval> removed(const std::vector<simtest::Interva
     }
     if (prev < kSpan) out.emplace_back(prev, kSpan);
     return out;
+}
+
+// A random profile of one of the common tool shapes, at most 2.5 wide and 6 high.
+inline void randomProfile(std::mt19937& rng, J2DProfileList& p) {
+    std::uniform_real_distribution<float> u(0.0f, 1.0f);
+    const float R = 0.8f + 1.7f * u(rng), H = R + 1.0f + 3.0f * u(rng);
+    switch (rng() % 6) {
+        case 0: {  // stepped
+            const float r2 = R * (0.3f + 0.5f * u(rng)), h1 = H * (0.2f + 0.5f * u(rng));
+            addLines(p, {{0, 0}, {R, 0}, {R, h1}, {r2, h1}, {r2, H}, {0, H}});
+            break;
+        }
+        case 1: {  // taper
+            const float r0 = R * u(rng);
+            addLines(p, {{0, 0}, {r0, 0}, {R, H}, {0, H}});
+            break;
+        }
+        case 2: {  // V-bit with a shank
+            const float h1 = H * (0.2f + 0.5f * u(rng));
+            addLines(p, {{0, 0}, {R, h1}, {R, H}, {0, H}});
+            break;
+        }
+        case 3:
+            ballNose(p, R, H);
+            break;
+        case 4:
+            bullNose(p, R, R * (0.2f + 0.6f * u(rng)), H);
+            break;
+        default:
+            ball(p, R);
+            break;
+    }
+}
+
+inline float profileHeight(const J2DProfileList& p) { return p.back()->p1.y; }
+
+// Whether q (tool frame) lies in the solid swept while the tool's origin
+// moves from (sx, sy, 0) to 0, judged with a margin: the cross-section at a
+// height is a disc, so the swept section is a disc swept along a segment.
+inline int sweptMembership(const J2DProfileList& p, const Eigen::Vector3f& q, float sx, float sy, float margin) {
+    const float H = profileHeight(p);
+    if (q.z() < -margin || q.z() > H + margin) return -1;
+    const Eigen::Vector2f a(sx, sy), x(q.x(), q.y());
+    const float len2 = a.squaredNorm();
+    const float s = len2 > 0 ? std::clamp(x.dot(a) / len2, 0.0f, 1.0f) : 0.0f;
+    const float rho = (x - s * a).norm();
+    float lo = 3.4e38f, hi = 0.0f;
+    for (float dz : {-margin, 0.0f, margin}) {
+        modifier::Normal2D n;
+        const float z = q.z() + dz;
+        const float r = (z < 0 || z > H) ? 0.0f : modifier::getProfileRay(p, z, n);
+        lo = std::min(lo, r);
+        hi = std::max(hi, r);
+    }
+    if (q.z() > margin && q.z() < H - margin && rho < lo - margin) return 1;
+    if (rho > hi + margin) return -1;
+    return 0;
 }
 
 }  // namespace revtest

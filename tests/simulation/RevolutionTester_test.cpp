@@ -188,4 +188,35 @@ TEST(RevolutionSkewCutter, FarRayStartsCutLikeNearOnes) {
     }
 }
 
+// Random profiles, random skew rays, some started far from the tool: every
+// sampled point of a ray inside the solid is removed, and every point clear
+// of it is kept.
+TEST(RevolutionSkewCutter, PointMembershipAlongRandomRays) {
+    std::mt19937 rng(21);
+    constexpr float kMargin = 2e-3f;
+    for (int profileIndex = 0; profileIndex < 60; ++profileIndex) {
+        J2DProfileList p;
+        revtest::randomProfile(rng, p);
+        auto cutter = skewCutter(p);
+        const float H = revtest::profileHeight(p);
+        for (int i = 0; i < 40; ++i) {
+            Vector3f o, u;
+            const float back = i % 4 == 0 ? 700.0f : 4.0f;
+            randomRay(rng, 2.6f, H, back, o, u);
+            const auto left = revtest::cutRay(*cutter, o, u);
+            modifier::DexelData ray;
+            simtest::fill(ray, left);
+            for (float t = back - 4.0f; t < back + 4.0f; t += 0.0037f) {
+                const int inside = revtest::sweptMembership(p, o + t * u, 0, 0, kMargin);
+                const bool full = ray.isFull(t);
+                if ((inside > 0 && full) || (inside < 0 && !full)) {
+                    ADD_FAILURE() << (full ? "kept inside" : "removed outside") << " at t=" << t
+                                  << " o=" << o.transpose() << " u=" << u.transpose() << " profile " << profileIndex;
+                    return;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace

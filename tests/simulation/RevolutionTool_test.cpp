@@ -58,63 +58,6 @@ void checkSamples(const modifier::WorkPiece& piece, const std::function<int(cons
     EXPECT_TRUE(simtest::piecesRaysAreSound(piece));
 }
 
-// A random profile of one of the common tool shapes, at most 2.5 wide and 6 high.
-void randomProfile(std::mt19937& rng, J2DProfileList& p) {
-    std::uniform_real_distribution<float> u(0.0f, 1.0f);
-    const float R = 0.8f + 1.7f * u(rng), H = R + 1.0f + 3.0f * u(rng);
-    switch (rng() % 6) {
-        case 0: {  // stepped
-            const float r2 = R * (0.3f + 0.5f * u(rng)), h1 = H * (0.2f + 0.5f * u(rng));
-            revtest::addLines(p, {{0, 0}, {R, 0}, {R, h1}, {r2, h1}, {r2, H}, {0, H}});
-            break;
-        }
-        case 1: {  // taper
-            const float r0 = R * u(rng);
-            revtest::addLines(p, {{0, 0}, {r0, 0}, {R, H}, {0, H}});
-            break;
-        }
-        case 2: {  // V-bit with a shank
-            const float h1 = H * (0.2f + 0.5f * u(rng));
-            revtest::addLines(p, {{0, 0}, {R, h1}, {R, H}, {0, H}});
-            break;
-        }
-        case 3:
-            revtest::ballNose(p, R, H);
-            break;
-        case 4:
-            revtest::bullNose(p, R, R * (0.2f + 0.6f * u(rng)), H);
-            break;
-        default:
-            revtest::ball(p, R);
-            break;
-    }
-}
-
-float profileHeight(const J2DProfileList& p) { return p.back()->p1.y; }
-
-// Whether q (tool frame) lies in the solid swept while the tool's origin
-// moves from (sx, sy, 0) to 0, judged with a margin: the cross-section at a
-// height is a disc, so the swept section is a disc swept along a segment.
-int sweptMembership(const J2DProfileList& p, const Vector3f& q, float sx, float sy) {
-    const float H = profileHeight(p);
-    if (q.z() < -kMargin || q.z() > H + kMargin) return -1;
-    const Eigen::Vector2f a(sx, sy), x(q.x(), q.y());
-    const float len2 = a.squaredNorm();
-    const float s = len2 > 0 ? std::clamp(x.dot(a) / len2, 0.0f, 1.0f) : 0.0f;
-    const float rho = (x - s * a).norm();
-    float lo = 3.4e38f, hi = 0.0f;
-    for (float dz : {-kMargin, 0.0f, kMargin}) {
-        modifier::Normal2D n;
-        const float z = q.z() + dz;
-        const float r = (z < 0 || z > H) ? 0.0f : modifier::getProfileRay(p, z, n);
-        lo = std::min(lo, r);
-        hi = std::max(hi, r);
-    }
-    if (q.z() > kMargin && q.z() < H - kMargin && rho < lo - kMargin) return 1;
-    if (rho > hi + kMargin) return -1;
-    return 0;
-}
-
 Transform randomPose(std::mt19937& rng) {
     std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
     Vector3f axis(unit(rng), unit(rng), unit(rng));
@@ -147,7 +90,7 @@ protected:
         rng.seed(seed);
         stock = simtest::boxStock(kStockHalf, kStockHalf, kStockHalf, 0.25f).release();
         ASSERT_NE(stock, nullptr);
-        randomProfile(rng, profile);
+        revtest::randomProfile(rng, profile);
         parametric::JRevolution shape(profile);
         tool = modifier::Tool::build(&shape, 1.0f);
         ASSERT_NE(tool, nullptr);
@@ -160,7 +103,7 @@ protected:
     }
     void expectRemoved(const Transform& pose, float sx, float sy) {
         const Transform inv = matrix::rigidInverse(pose);
-        checkSamples(*stock, [&](const Vector3f& p) { return sweptMembership(profile, inv * p, sx, sy); });
+        checkSamples(*stock, [&](const Vector3f& p) { return revtest::sweptMembership(profile, inv * p, sx, sy, kMargin); });
     }
 
     std::mt19937 rng;
@@ -280,7 +223,7 @@ TEST(RevolutionTool, SmallAxialMoveCutsAtThePose) {
     axial.translation() = Vector3f(0, 0, 5e-5f);
     tool->cut(*stock, pose, axial);
     const Transform inv = matrix::rigidInverse(pose);
-    checkSamples(*stock, [&](const Vector3f& p) { return sweptMembership(profile, inv * p, 0, 0); });
+    checkSamples(*stock, [&](const Vector3f& p) { return revtest::sweptMembership(profile, inv * p, 0, 0, kMargin); });
 }
 
 }  // namespace
