@@ -18,7 +18,7 @@
 #include "geometry/JParametric.h"
 #include "simulation/EquationSolver.h"
 #include "simulation/WorkPiece.h"
-#include "simulation/Tool.h"
+#include "simulation/tools/Tool.h"
 
 namespace {
 

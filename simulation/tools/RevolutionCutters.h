@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "geometry/J2DProfileList.h"
-#include "simulation/Cutter.h"
+#include "simulation/tools/Cutter.h"
 #include "simulation/tools/RevolutionTester.h"
 
 namespace modifier {

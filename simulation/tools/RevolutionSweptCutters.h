@@ -7,7 +7,7 @@
 // Each cutter serves rays of one kind of direction in that frame.
 
 #include "geometry/J2DProfileList.h"
-#include "simulation/Cutter.h"
+#include "simulation/tools/Cutter.h"
 #include "simulation/tools/RevolutionProfile.h"
 
 namespace modifier {

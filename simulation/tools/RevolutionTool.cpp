@@ -6,6 +6,7 @@
 #include "geometry/JParametric.h"
 #include "geometry/Numeric.h"
 #include "simulation/WorkPiece.h"
+#include "simulation/tools/Motion.h"
 
 namespace modifier {
 
@@ -35,6 +36,10 @@ RevolutionTool* RevolutionTool::build(const parametric::JRevolution& shape, floa
     tool->xzCutter = std::make_unique<XZCutter>(own, height, widest, narrowest);
     tool->yzCutter = std::make_unique<YZCutter>(own, height);
     return tool;
+}
+
+std::unique_ptr<Tool> RevolutionTool::fromShape(const parametric::JRevolution& shape, float precision) {
+    return std::unique_ptr<Tool>(build(shape, precision));
 }
 
 RevolutionTool::RevolutionTool(const matrix::JOBB& box, float height, float widestRadius,
@@ -102,14 +107,11 @@ void RevolutionTool::cut(WorkPiece& piece, const matrix::Transform& rel, const m
     const float e = geom::EPS16;
     matrix::JOBB box = obb;
     const Eigen::Matrix3f axes = rel.linear();
-    const auto& m = motion.matrix();
     const Vector3f t = motion.translation();
-    const float length = std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]);
-    // A sideways sweep: no rotation, a travel, almost no axial part, and a
+    // A sideways sweep: a pure translation with almost no axial part, and a
     // lateral travel long enough to give the sweep frame its directions.
     const float lateral = std::sqrt(t[0] * t[0] + t[1] * t[1]);
-    const bool swept = std::fabs(m(0, 0) - 1.0f) < e && std::fabs(m(1, 1) - 1.0f) < e &&
-                       std::fabs(m(2, 2) - 1.0f) < e && length > e && sweptGap > std::fabs(t[2]) && lateral > e;
+    const bool swept = isPureTranslation(motion) && sweptGap > std::fabs(t[2]) && lateral > e;
 
     Cutter* cutters[3];
     if (swept) {

@@ -9,7 +9,7 @@
 
 #include "geometry/J2DProfileList.h"
 #include "geometry/JOBB.h"
-#include "simulation/Tool.h"
+#include "simulation/tools/Tool.h"
 #include "simulation/tools/RevolutionCutters.h"
 #include "simulation/tools/RevolutionSweptCutters.h"
 
@@ -23,6 +23,8 @@ class RevolutionTool : public Tool {
 public:
     // The tool of the shape's profile with all its cutters; precision is not used.
     static RevolutionTool* build(const parametric::JRevolution& shape, float precision);
+    // The same, for the table of shape kinds.
+    static std::unique_ptr<Tool> fromShape(const parametric::JRevolution& shape, float precision);
 
     // The tool with its own copy of the profile's elements; no cutters yet.
     RevolutionTool(const matrix::JOBB& box, float height, float widestRadius, const parametric::J2DProfileList& profile);

@@ -3,6 +3,8 @@
 // single ray cut by a cutter.
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <memory>
 #include <random>
 #include <utility>
@@ -12,7 +14,7 @@
 #include "geometry/J2DArc.h"
 #include "geometry/J2DLine.h"
 #include "geometry/J2DProfileList.h"
-#include "simulation/Cutter.h"
+#include "simulation/tools/Cutter.h"
 #include "simulation/tools/RevolutionProfile.h"
 
 namespace revtest {
@@ -114,27 +116,28 @@ inline void randomProfile(std::mt19937& rng, J2DProfileList& p) {
 
 inline float profileHeight(const J2DProfileList& p) { return p.back()->p1.y; }
 
-// Whether q (tool frame) lies in the solid swept while the tool's origin
-// moves from (sx, sy, 0) to 0, judged with a margin: the cross-section at a
-// height is a disc, so the swept section is a disc swept along a segment.
-inline int sweptMembership(const J2DProfileList& p, const Eigen::Vector3f& q, float sx, float sy, float margin) {
-    const float H = profileHeight(p);
-    if (q.z() < -margin || q.z() > H + margin) return -1;
-    const Eigen::Vector2f a(sx, sy), x(q.x(), q.y());
-    const float len2 = a.squaredNorm();
-    const float s = len2 > 0 ? std::clamp(x.dot(a) / len2, 0.0f, 1.0f) : 0.0f;
-    const float rho = (x - s * a).norm();
-    float lo = 3.4e38f, hi = 0.0f;
-    for (float dz : {-margin, 0.0f, margin}) {
-        modifier::Normal2D n;
-        const float z = q.z() + dz;
-        const float r = (z < 0 || z > H) ? 0.0f : modifier::getProfileRay(p, z, n);
-        lo = std::min(lo, r);
-        hi = std::max(hi, r);
-    }
-    if (q.z() > margin && q.z() < H - margin && rho < lo - margin) return 1;
-    if (rho > hi + margin) return -1;
-    return 0;
+// The solid swept while the tool's origin moves from (sx, sy, 0) to 0, as a
+// membership grown or shrunk by |grow|: the cross-section at a height is a
+// disc, so the swept section is that disc swept along a segment.
+inline std::function<bool(const Eigen::Vector3f&, float)> sweptBody(const J2DProfileList& p, float sx, float sy) {
+    return [&p, sx, sy](const Eigen::Vector3f& q, float grow) {
+        const float H = profileHeight(p);
+        if (q.z() < -grow || q.z() > H + grow) return false;
+        const Eigen::Vector2f a(sx, sy), x(q.x(), q.y());
+        const float len2 = a.squaredNorm();
+        const float s = len2 > 0 ? std::clamp(x.dot(a) / len2, 0.0f, 1.0f) : 0.0f;
+        const float rho = (x - s * a).norm();
+        // The radius over the heights within |grow|: its least for a shrunk
+        // body, its greatest for a grown one.
+        float r = grow < 0 ? 3.4e38f : 0.0f;
+        for (float dz : {-std::fabs(grow), 0.0f, std::fabs(grow)}) {
+            const float z = q.z() + dz;
+            modifier::Normal2D n;
+            const float rz = (z < 0 || z > H) ? 0.0f : modifier::getProfileRay(p, z, n);
+            r = grow < 0 ? std::min(r, rz) : std::max(r, rz);
+        }
+        return rho <= r + grow;
+    };
 }
 
 }  // namespace revtest

@@ -199,6 +199,7 @@ TEST(RevolutionSkewCutter, PointMembershipAlongRandomRays) {
         revtest::randomProfile(rng, p);
         auto cutter = skewCutter(p);
         const float H = revtest::profileHeight(p);
+        const auto body = revtest::sweptBody(p, 0, 0);
         for (int i = 0; i < 40; ++i) {
             Vector3f o, u;
             const float back = i % 4 == 0 ? 700.0f : 4.0f;
@@ -207,9 +208,9 @@ TEST(RevolutionSkewCutter, PointMembershipAlongRandomRays) {
             modifier::DexelData ray;
             simtest::fill(ray, left);
             for (float t = back - 4.0f; t < back + 4.0f; t += 0.0037f) {
-                const int inside = revtest::sweptMembership(p, o + t * u, 0, 0, kMargin);
+                const Vector3f q = o + t * u;
                 const bool full = ray.isFull(t);
-                if ((inside > 0 && full) || (inside < 0 && !full)) {
+                if ((body(q, -kMargin) && full) || (!body(q, kMargin) && !full)) {
                     ADD_FAILURE() << (full ? "kept inside" : "removed outside") << " at t=" << t
                                   << " o=" << o.transpose() << " u=" << u.transpose() << " profile " << profileIndex;
                     return;

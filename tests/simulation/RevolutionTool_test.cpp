@@ -9,6 +9,7 @@
 #include <memory>
 #include <random>
 
+#include "CutOracle.h"
 #include "RevolutionTestUtil.h"
 #include "geometry/JParametric.h"
 #include "simulation/RigidTransform.h"
@@ -22,51 +23,7 @@ using Eigen::Vector3f;
 using matrix::Transform;
 using revtest::J2DProfileList;
 
-constexpr float kStockHalf = 5.0f;  // stock: |x|, |y| <= 5, 0 <= z <= 10
-constexpr float kMargin = 2e-3f;
-
-// Samples every inner ray of the piece; `removed` tells for a piece-frame
-// point whether it lies in the removed volume (+1), clear of it (-1) or too
-// near its boundary to judge (0).
-void checkSamples(const modifier::WorkPiece& piece, const std::function<int(const Vector3f&)>& removed) {
-    const std::size_t n[3] = {piece.nx, piece.ny, piece.nz};
-    int failures = 0;
-    for (int f = 0; f < 3 && failures < 5; ++f) {
-        const int ia = f == 0 ? 1 : 0, ib = f == 2 ? 1 : 2;
-        for (std::size_t a = 1; a + 1 < n[ia] && failures < 5; ++a)
-            for (std::size_t b = 1; b + 1 < n[ib]; ++b) {
-                const modifier::DexelData& ray = simtest::ray(piece, f, a, b);
-                const float top = static_cast<float>(n[f] - 1) * piece.m_delta[f];
-                for (float h = 0.013f; h < top; h += 0.37f * piece.m_delta[f]) {
-                    Vector3f p = piece.gridOrigin;
-                    p[ia] += static_cast<float>(a) * piece.m_delta[ia];
-                    p[ib] += static_cast<float>(b) * piece.m_delta[ib];
-                    p[f] += h;
-                    const int r = removed(p);
-                    const bool full = ray.isFull(h);
-                    const bool inStock = std::fabs(p.x()) < kStockHalf - kMargin &&
-                                         std::fabs(p.y()) < kStockHalf - kMargin && p.z() > kMargin &&
-                                         p.z() < 2 * kStockHalf - kMargin;
-                    if ((r > 0 && full) || (r < 0 && inStock && !full)) {
-                        ADD_FAILURE() << (full ? "material left inside" : "material removed outside")
-                                      << " the tool at " << p.transpose() << " (family " << f << ")";
-                        if (++failures >= 5) break;
-                    }
-                }
-            }
-    }
-    EXPECT_TRUE(simtest::piecesRaysAreSound(piece));
-}
-
-Transform randomPose(std::mt19937& rng) {
-    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
-    Vector3f axis(unit(rng), unit(rng), unit(rng));
-    if (axis.norm() < 0.1f) axis = Vector3f::UnitZ();
-    Transform pose = Transform::Identity();
-    pose.linear() = Eigen::AngleAxisf(3.14159265f * unit(rng), axis.normalized()).toRotationMatrix();
-    pose.translation() = Vector3f(3 * unit(rng), 3 * unit(rng), 5 + 3 * unit(rng));
-    return pose;
-}
+constexpr float kStockHalf = simtest::kOracleStockHalf;
 
 // A pose whose axis lies along a piece axis (either sense), turned about it.
 Transform randomAlignedPose(std::mt19937& rng) {
@@ -84,38 +41,29 @@ Transform randomAlignedPose(std::mt19937& rng) {
     return pose;
 }
 
+// The tool of a random profile in the oracle's scene.
 class RevolutionToolProperty : public ::testing::TestWithParam<unsigned> {
 protected:
     void makeScene(unsigned seed) {
         rng.seed(seed);
-        stock = simtest::boxStock(kStockHalf, kStockHalf, kStockHalf, 0.25f).release();
-        ASSERT_NE(stock, nullptr);
         revtest::randomProfile(rng, profile);
         parametric::JRevolution shape(profile);
-        tool = modifier::Tool::build(&shape, 1.0f);
-        ASSERT_NE(tool, nullptr);
-        ws.addPiece(stock);
-        ws.addTool(tool);
+        ASSERT_TRUE(scene.make(std::unique_ptr<modifier::Tool>(modifier::Tool::build(&shape, 1.0f))));
     }
-    void moveTo(const Transform& pose) {
-        tool->setTransform(pose);
-        ws.performWork();
-    }
+    void moveTo(const Transform& pose) { scene.moveTo(pose); }
+    // The solid swept while the tool's origin came from (sx, sy, 0), in the frame of `pose`.
     void expectRemoved(const Transform& pose, float sx, float sy) {
-        const Transform inv = matrix::rigidInverse(pose);
-        checkSamples(*stock, [&](const Vector3f& p) { return revtest::sweptMembership(profile, inv * p, sx, sy, kMargin); });
+        scene.expectRemoved(pose, revtest::sweptBody(profile, sx, sy));
     }
 
     std::mt19937 rng;
     J2DProfileList profile;
-    modifier::WorkSpace ws{1.0f};
-    modifier::WorkPiece* stock = nullptr;
-    modifier::Tool* tool = nullptr;
+    simtest::CutScene scene;
 };
 
 TEST_P(RevolutionToolProperty, AtARandomPoseRemovesExactlyItsSolid) {
     makeScene(GetParam());
-    const Transform pose = randomPose(rng);
+    const Transform pose = simtest::randomPose(rng);
     moveTo(pose);
     expectRemoved(pose, 0, 0);
 }
@@ -190,7 +138,7 @@ TEST_P(DegenerateProfile, ChangesNothing) {
     const auto before = allRays(*stock);
     std::mt19937 rng(5);
     for (int i = 0; i < 6; ++i) {
-        const Transform pose = i % 2 ? randomPose(rng) : randomAlignedPose(rng);
+        const Transform pose = i % 2 ? simtest::randomPose(rng) : randomAlignedPose(rng);
         tool->cut(*stock, pose, Transform::Identity());
         Transform sideways = Transform::Identity();
         sideways.translation() = Vector3f(0.7f, -0.4f, 0.0f);
@@ -218,12 +166,17 @@ TEST(RevolutionTool, SmallAxialMoveCutsAtThePose) {
     parametric::JRevolution shape(profile);
     std::unique_ptr<modifier::Tool> tool(modifier::Tool::build(&shape, 1.0f));
     std::mt19937 rng(9);
-    const Transform pose = randomPose(rng);
+    const Transform pose = simtest::randomPose(rng);
     Transform axial = Transform::Identity();
     axial.translation() = Vector3f(0, 0, 5e-5f);
     tool->cut(*stock, pose, axial);
     const Transform inv = matrix::rigidInverse(pose);
-    checkSamples(*stock, [&](const Vector3f& p) { return revtest::sweptMembership(profile, inv * p, 0, 0, kMargin); });
+    simtest::checkSamples(*stock, [&](const Vector3f& p) {
+        const simtest::Membership body = revtest::sweptBody(profile, 0, 0);
+        const Vector3f q = inv * p;
+        if (body(q, -simtest::kOracleMargin)) return 1;
+        return body(q, simtest::kOracleMargin) ? 0 : -1;
+    });
 }
 
 }  // namespace
