@@ -24,6 +24,7 @@
 #include <iostream>
 #include <memory>
 
+#include "converter/CadSignals.h"
 #include "converter/PhaseClock.h"
 #include "converter/ShapeGroup.h"
 
@@ -95,7 +96,7 @@ bool StepImport::read(const std::string& path) {
     const double start = wallClockSeconds();
     if (!checkInput(path)) return false;
     STEPControl_Reader reader;
-    if (reader.ReadFile(path.c_str()) != IFSelect_RetDone)
+    if (underCadSignals([&] { return reader.ReadFile(path.c_str()); }) != IFSelect_RetDone)
         return refuse("it is not a STEP file the reader understands");
     releaseRoot();
     readHeader(reader.StepModel());
@@ -112,7 +113,7 @@ bool StepImport::read(const std::string& path) {
     std::cout << "Number of roots: " << rootCount << std::endl;
     for (int i = 1; i <= rootCount; ++i) {
         std::cout << "------ Transferring root [" << i << "] -------" << std::endl;
-        reader.TransferRoot(i);
+        underCadSignals([&] { return reader.TransferRoot(i); });
         if (reader.NbShapes() == 0) continue;
         const TopoDS_Shape shape = reader.OneShape();
         ShapeGroup* group = spareFaces.get();

@@ -23,6 +23,7 @@
 #include <iostream>
 #include <memory>
 
+#include "converter/CadSignals.h"
 #include "converter/PhaseClock.h"
 #include "converter/iges/IgesShapeGroup.h"
 
@@ -128,7 +129,7 @@ bool IgesImport::read(const std::string& path) {
     Interface_Static::SetIVal("read.surfacecurve.mode", 3);
     if (!checkInput(path)) return false;
     IGESControl_Reader reader;
-    if (reader.ReadFile(path.c_str()) != IFSelect_RetDone)
+    if (underCadSignals([&] { return reader.ReadFile(path.c_str()); }) != IFSelect_RetDone)
         return refuse("it is not an IGES file the reader understands");
     // The IGES reader takes nearly any text as a model; one without a
     // single root to transfer is no IGES model.
@@ -142,7 +143,7 @@ bool IgesImport::read(const std::string& path) {
     const int rootCount = reader.NbRootsForTransfer();
     int transferred = 0;
     for (int i = 1; i <= rootCount; ++i) {
-        reader.TransferOneRoot(i);
+        underCadSignals([&] { return reader.TransferOneRoot(i); });
         if (reader.NbShapes() == 0) continue;
         ++transferred;
         const TopoDS_Shape shape = reader.Shape(1);
