@@ -27,6 +27,7 @@
 #include "converter/CadSignals.h"
 #include "converter/PhaseClock.h"
 #include "converter/ShapeGroup.h"
+#include "converter/TransferFailures.h"
 
 namespace {
 
@@ -111,10 +112,15 @@ bool StepImport::read(const std::string& path) {
     Groups groups;
     const int rootCount = reader.NbRootsForTransfer();
     std::cout << "Number of roots: " << rootCount << std::endl;
+    TransferFailures failures(reader.WS());
     for (int i = 1; i <= rootCount; ++i) {
         std::cout << "------ Transferring root [" << i << "] -------" << std::endl;
         underCadSignals([&] { return reader.TransferRoot(i); });
-        if (reader.NbShapes() == 0) continue;
+        failures.noteEntities(process);
+        if (reader.NbShapes() == 0) {
+            failures.noteRootWithoutShape();
+            continue;
+        }
         const TopoDS_Shape shape = reader.OneShape();
         ShapeGroup* group = spareFaces.get();
         if (shape.ShapeType() != TopAbs_FACE) {
@@ -131,6 +137,7 @@ bool StepImport::read(const std::string& path) {
         process->Clear();
         reader.ClearShapes();
     }
+    failures.report(path, rootCount);
     buildScene(groups, std::move(spareFaces), start);
     return true;
 }

@@ -25,6 +25,7 @@
 
 #include "converter/CadSignals.h"
 #include "converter/PhaseClock.h"
+#include "converter/TransferFailures.h"
 #include "converter/iges/IgesShapeGroup.h"
 
 namespace {
@@ -142,9 +143,14 @@ bool IgesImport::read(const std::string& path) {
     Groups groups;
     const int rootCount = reader.NbRootsForTransfer();
     int transferred = 0;
+    TransferFailures failures(reader.WS());
     for (int i = 1; i <= rootCount; ++i) {
         underCadSignals([&] { return reader.TransferOneRoot(i); });
-        if (reader.NbShapes() == 0) continue;
+        failures.noteEntities(process);
+        if (reader.NbShapes() == 0) {
+            failures.noteRootWithoutShape();
+            continue;
+        }
         ++transferred;
         const TopoDS_Shape shape = reader.Shape(1);
         IgesShapeGroup* group = spareFaces.get();
@@ -158,6 +164,7 @@ bool IgesImport::read(const std::string& path) {
         reader.ClearShapes();
     }
     if (transferred == 0) return refuse("none of its entities could be converted");
+    failures.report(path, rootCount);
     buildScene(groups, std::move(spareFaces), start);
     return true;
 }
