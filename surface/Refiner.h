@@ -14,8 +14,8 @@
 
 #include "simulation/ColorId.h"
 #include "simulation/DexelData.h"
+#include "simulation/TriangleBuffer.h"
 #include "surface/CubeTables.h"
-#include "surface/TriangleBuffer.h"
 
 namespace modifier {
 
