@@ -134,14 +134,16 @@ TEST(Refiner, PlanarLoopIsFannedFromItsFirstNode) {
 // around corner 0 (edges 4 8 0) with face normals. Each pair of nodes gets a
 // right-angled corner point, the three tangent planes meet at the box's
 // corner: the apex. The triangles are the box's three faces.
+struct BoxCorner {
+    const DexelNode x = axisNode(0.4f, Vector3f::UnitX());
+    const DexelNode y = axisNode(0.3f, Vector3f::UnitY());
+    const DexelNode z = axisNode(0.6f, Vector3f::UnitZ());
+    const DexelNode* nodes[12] = {&z, nullptr, nullptr, nullptr, &x, nullptr, nullptr, nullptr, &y};
+};
+
 TEST(Refiner, BoxCornerComesBackThroughTheApex) {
-    const DexelNode x = axisNode(0.4f, Vector3f::UnitX()), y = axisNode(0.3f, Vector3f::UnitY()),
-                    z = axisNode(0.6f, Vector3f::UnitZ());
-    const DexelNode* nodes[12] = {};
-    nodes[4] = &x;
-    nodes[8] = &y;
-    nodes[0] = &z;
-    const TriangleBuffer b = refine({4, 8, 0}, nodes);
+    const BoxCorner corner;
+    const TriangleBuffer b = refine({4, 8, 0}, corner.nodes);
     EXPECT_EQ(b.triangleCount(), 6u);
     EXPECT_NEAR(area(b), 0.4 * 0.3 + 0.3 * 0.6 + 0.6 * 0.4, 1e-6);
     bool apex = false;
@@ -273,12 +275,8 @@ INSTANTIATE_TEST_SUITE_P(
 // the box corner of the test above, refined on its bottom face alone, gets
 // the corner point there and no apex.
 TEST(Refiner, FeaturePointsOnTheGivenFacesOnly) {
-    const DexelNode x = axisNode(0.4f, Vector3f::UnitX()), y = axisNode(0.3f, Vector3f::UnitY()),
-                    z = axisNode(0.6f, Vector3f::UnitZ());
-    const DexelNode* nodes[12] = {};
-    nodes[4] = &x;
-    nodes[8] = &y;
-    nodes[0] = &z;
+    const BoxCorner box;
+    const DexelNode* const* nodes = box.nodes;
     const std::uint64_t edges[] = {4, 8, 0, LOOP_END};
     modifier::Refiner bottom(Vector3f::Zero(), Vector3f::Ones(), nodes, modifier::FaceMask(1u << 2));
     TriangleBuffer b;
