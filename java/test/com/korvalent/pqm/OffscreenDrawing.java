@@ -96,6 +96,23 @@ final class OffscreenDrawing implements AutoCloseable {
         }
     }
 
+    /**
+     * Clears a square viewport of {@code size} pixels to black, turns the depth test on and looks
+     * orthographically at the square of half width {@code half} about (cx, cy) of the view plane,
+     * depths -100 to 100; the model-view matrix is left the identity.
+     */
+    static void orthoSquare(GL2 gl, int size, float cx, float cy, float half) {
+        gl.glViewport(0, 0, size, size);
+        gl.glClearColor(0f, 0f, 0f, 1f);
+        gl.glClear(GL.GL_COLOR_BUFFER_BIT | GL.GL_DEPTH_BUFFER_BIT);
+        gl.glEnable(GL.GL_DEPTH_TEST);
+        gl.glMatrixMode(GL2.GL_PROJECTION);
+        gl.glLoadIdentity();
+        gl.glOrtho(cx - half, cx + half, cy - half, cy + half, -100, 100);
+        gl.glMatrixMode(GL2.GL_MODELVIEW);
+        gl.glLoadIdentity();
+    }
+
     /** The folder for pictures that tests leave behind. */
     static Path outputFolder() {
         return Path.of(System.getProperty("solvanto.testOutput", "."));

@@ -36,14 +36,9 @@ class PieceSurfaceTest {
     @BeforeEach
     void machine() {
         workSpace = WQmLibrary.newWorkSpace(0.1f);
-        long stockShape = WQmLibrary.newBox(10, 10, 10);
-        piece = WQmLibrary.newPiece(stockShape, 1);
-        WQmLibrary.disposeParametric(stockShape);
-        WQmLibrary.WorkSpace_addPiece(workSpace, "stock", piece);
+        piece = BoxItems.stock(workSpace, 10, 10, 10, 1);
         // A tool 4 wide in x, 30 long in y and 10 high, standing on its bottom face.
-        long toolShape = WQmLibrary.newBox(2, 15, 5);
-        tool = WQmLibrary.WorkSpace_createTool(workSpace, "slot mill", toolShape);
-        WQmLibrary.disposeParametric(toolShape);
+        tool = BoxItems.tool(workSpace, "slot mill", 2, 15, 5);
     }
 
     @AfterEach
@@ -59,15 +54,7 @@ class PieceSurfaceTest {
 
     /** Orthographic view of the square [-15, 15] around (cx, cy) of the view plane. */
     private static void project(GL2 gl, float cx, float cy) {
-        gl.glViewport(0, 0, SIZE, SIZE);
-        gl.glClearColor(0f, 0f, 0f, 1f);
-        gl.glClear(GL.GL_COLOR_BUFFER_BIT | GL.GL_DEPTH_BUFFER_BIT);
-        gl.glEnable(GL.GL_DEPTH_TEST);
-        gl.glMatrixMode(GLMatrixFunc.GL_PROJECTION);
-        gl.glLoadIdentity();
-        gl.glOrtho(cx - HALF_VIEW, cx + HALF_VIEW, cy - HALF_VIEW, cy + HALF_VIEW, -100, 100);
-        gl.glMatrixMode(GLMatrixFunc.GL_MODELVIEW);
-        gl.glLoadIdentity();
+        OffscreenDrawing.orthoSquare(gl, SIZE, cx, cy, HALF_VIEW);
     }
 
     /** Rebuilds the surface and draws it in white, unlit: its silhouette. */

@@ -5,9 +5,7 @@ import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertNotEquals;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
-import com.jogamp.opengl.GL;
 import com.jogamp.opengl.GL2;
-import com.jogamp.opengl.fixedfunc.GLMatrixFunc;
 import org.junit.jupiter.api.AfterEach;
 import org.junit.jupiter.api.BeforeEach;
 import org.junit.jupiter.api.Tag;
@@ -49,15 +47,7 @@ class SplitDrawingTest {
 
     /** Looking along +y, z up the screen, at the square [-15, 15] x [-5, 25] of the x-z plane. */
     private static void sideView(GL2 gl) {
-        gl.glViewport(0, 0, SIZE, SIZE);
-        gl.glClearColor(0f, 0f, 0f, 1f);
-        gl.glClear(GL.GL_COLOR_BUFFER_BIT | GL.GL_DEPTH_BUFFER_BIT);
-        gl.glEnable(GL.GL_DEPTH_TEST);
-        gl.glMatrixMode(GLMatrixFunc.GL_PROJECTION);
-        gl.glLoadIdentity();
-        gl.glOrtho(-HALF_VIEW, HALF_VIEW, 10 - HALF_VIEW, 10 + HALF_VIEW, -100, 100);
-        gl.glMatrixMode(GLMatrixFunc.GL_MODELVIEW);
-        gl.glLoadIdentity();
+        OffscreenDrawing.orthoSquare(gl, SIZE, 0f, 10f, HALF_VIEW);
         gl.glRotatef(-90f, 1f, 0f, 0f);
     }
 
