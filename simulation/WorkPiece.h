@@ -86,6 +86,9 @@ public:
     // (OpenGL, caller's context); getTriangleCount counts the cells'
     // triangles.
     void updateGrid(Grid* grid, std::size_t ix0, std::size_t iy0, std::size_t iz0);
+    // Whether the rays of the cell at (ix0, iy0, iz0), the grid's cell origin
+    // set, agree on one state over the whole cell: then no surface crosses it.
+    bool cellWithoutSurface(const Grid& grid, std::size_t ix0, std::size_t iy0, std::size_t iz0) const;
     Grid& surfaceGrid();
     void createGridFaces(bool all);
     void render() const;

@@ -45,7 +45,44 @@ void cellsHolding(std::size_t index, std::size_t cells, std::size_t out[2], std:
     if (index / 8 < cells) out[count++] = index / 8;
 }
 
+// Whether every lattice point of a ray's column over [lo, hi] has one state:
+// 1 when one segment holds the whole range, 0 when none of it is in a segment,
+// -1 when a segment end lies within (or too close to tell).
+int columnState(const DexelData& ray, float lo, float hi) {
+    for (const DexelSegment& s : ray) {
+        if (s.m_upper.height < lo) continue;
+        if (s.m_lower.height > hi) return 0;
+        return s.m_lower.height < lo && s.m_upper.height > hi ? 1 : -1;
+    }
+    return 0;
+}
+
 }  // namespace
+
+bool WorkPiece::cellWithoutSurface(const Grid& g, std::size_t ix0, std::size_t iy0, std::size_t iz0) const {
+    // The lattice heights are accumulated in single precision: a margin of a
+    // ten-thousandth of the cell keeps ends near its walls undecided.
+    const std::size_t s = g.step;
+    float lo[3], hi[3];
+    for (std::size_t a = 0; a < 3; ++a) {
+        const float length = 8.0f * m_delta[a];
+        lo[a] = g.cellOrigin[a] - 1e-4f * length;
+        hi[a] = g.cellOrigin[a] + length * (1.0f + 1e-4f);
+    }
+    int state = -2;
+    auto same = [&](const DexelData& ray, std::size_t a) {
+        const int st = columnState(ray, lo[a], hi[a]);
+        if (st < 0 || (state >= 0 && st != state)) return false;
+        state = st;
+        return true;
+    };
+    for (std::size_t u = 0; u <= 8; u += s)
+        for (std::size_t v = 0; v <= 8; v += s)
+            if (!same(dexelsX[(iy0 + u) * nz + (iz0 + v)], 0) || !same(dexelsY[(ix0 + u) * nz + (iz0 + v)], 1) ||
+                !same(dexelsZ[(ix0 + u) * ny + (iy0 + v)], 2))
+                return false;
+    return true;
+}
 
 Grid& WorkPiece::surfaceGrid() {
     if (!grid) grid = std::unique_ptr<Grid, void (*)(Grid*)>(new Grid(savedDelta), [](Grid* g) { delete g; });
@@ -99,8 +136,13 @@ void WorkPiece::createGridFaces(bool all) {
         const std::size_t index = cellIndex(c);
         TriangleBuffer& buffer = cellBuffers[index];
         buffer.clear();
-        grid.clearInside();
         grid.cellOrigin = Eigen::Vector3f(origins[0][c[0]], origins[1][c[1]], origins[2][c[2]]);
+        if (cellWithoutSurface(grid, 8 * c[0], 8 * c[1], 8 * c[2])) {
+            // Every lattice point has one state: no cube has a loop.
+            rebuilt.push_back(index);
+            return;
+        }
+        grid.clearInside();
         updateGrid(&grid, 8 * c[0], 8 * c[1], 8 * c[2]);
         grid.refinedWalls = all ? NO_FACES : grid.walls.refinedFaces(c);
         grid.createFaces(buffer, all);
