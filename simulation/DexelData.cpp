@@ -55,7 +55,9 @@ float aboveSplit(float h) { return static_cast<float>(static_cast<double>(h) + 0
 
 }  // namespace
 
-DexelData::DexelData(const DexelData& other) { copy(other); }
+// Delegating: the list is an object of its own before copy() allocates, so
+// the destructor frees what a failed copy allocated.
+DexelData::DexelData(const DexelData& other) : DexelData() { copy(other); }
 
 DexelData::~DexelData() { clear(); }
 

@@ -53,7 +53,9 @@ struct Dexel {
 class DexelData {
 public:
     DexelData() = default;
-    DexelData(const DexelData& other);  // deep copy of the segments
+    // Deep copy of the segments; none is left behind when an allocation fails.
+    DexelData(const DexelData& other);
+    DexelData(DexelData&& other) noexcept : head_(other.head_) { other.head_ = nullptr; }
     DexelData& operator=(const DexelData&) = delete;
     ~DexelData();
 
