@@ -212,7 +212,7 @@ modifier::WorkPiece* stock() {
     parametric::JBox shape(25, 25, 12.5f);
     std::ostringstream sink;
     std::streambuf* old = std::cout.rdbuf(sink.rdbuf());
-    modifier::WorkPiece* piece = modifier::WorkPiece::build(&shape, Vector3f(0.1f, 0.1f, 0.1f));
+    modifier::WorkPiece* piece = modifier::WorkPiece::build(&shape, Vector3f(0.1f, 0.1f, 0.1f)).release();
     std::cout.rdbuf(old);
     return piece;
 }
