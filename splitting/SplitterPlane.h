@@ -12,6 +12,7 @@
 // A splitter lives for one split, owns nothing and changes the piece in place.
 
 #include <cstddef>
+#include <memory>
 
 #include <Eigen/Core>
 
@@ -46,12 +47,13 @@ public:
     void createAndModifyDexelDataCut(DexelData* rays, DexelData* out, const std::size_t triple[3], float ok,
                                      float shiftK) const;
 
-    // The new piece, owned by the caller, or null when nothing was split
-    // (the piece is then unchanged).
-    WorkPiece* split(bool cut);
+    // The new piece, or null when nothing was split (the piece is then
+    // unchanged).
+    std::unique_ptr<WorkPiece> split(bool cut);
     // As above, and the two parts by side: first the one where
     // a*x + b*y + c*z + d is negative, second the positive one; the new
-    // piece's slot is null when nothing was split. Returns the side flag.
+    // piece's slot is null when nothing was split, and the caller owns the
+    // new piece. Returns the side flag.
     bool split(WorkPiece*& first, WorkPiece*& second, bool cut);
 
     // Normal, opposite normal and offset. The four coefficients are scaled
