@@ -57,8 +57,9 @@ public:
     bool split(WorkPiece*& first, WorkPiece*& second, bool cut);
 
     // Normal, opposite normal and offset. The four coefficients are scaled
-    // by a common power of two when that keeps products from overflowing;
-    // the plane, and every sign and height worked out from it, stay the same.
+    // by a common power of two when that keeps products from overflowing:
+    // the plane stays the same, and so does every sign and height worked out
+    // from it that the unscaled coefficients would not have overflowed.
     float a, b, c;
     float na, nb, nc;
     Eigen::Vector3f offset = Eigen::Vector3f::Zero();  // the new piece's grid origin from the piece's
