@@ -59,11 +59,13 @@ endif()
 write_basic_package_version_file(${redirects}/eigen3-config-version.cmake
   VERSION ${eigen_version} COMPATIBILITY SameMajorVersion ARCH_INDEPENDENT)
 
+# Boost marks thread_local as missing on 32-bit MinGW, and Boost.Multiprecision
+# then prints a note about old C++ modes; the library starts no threads.
 file(WRITE ${redirects}/cgal-config.cmake "
 if(NOT TARGET CGAL::CGAL)
   add_library(CGAL::CGAL INTERFACE IMPORTED)
   set_target_properties(CGAL::CGAL PROPERTIES
-    INTERFACE_COMPILE_DEFINITIONS CGAL_DISABLE_GMP=1
+    INTERFACE_COMPILE_DEFINITIONS \"CGAL_DISABLE_GMP=1;BOOST_MP_DISABLE_DEPRECATE_03_WARNING\"
     INTERFACE_COMPILE_OPTIONS -frounding-math)
 endif()
 ")
