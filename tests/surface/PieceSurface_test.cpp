@@ -9,7 +9,7 @@
 
 #include "MeshCheck.h"
 #include "geometry/JParametric.h"
-#include "simulation/BoxTool.h"
+#include "simulation/tools/BoxTool.h"
 #include "simulation/SimulationTestUtil.h"
 #include "simulation/WorkPiece.h"
 #include "surface/Grid.h"
@@ -23,7 +23,7 @@ void rebuild(WorkPiece& piece, bool all) {
 }
 
 void setSkip(WorkPiece& piece, std::uint64_t step) {
-    piece.grid.step = step;
+    piece.surfaceGrid().step = step;
     piece.setDirty();
 }
 
