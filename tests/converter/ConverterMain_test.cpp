@@ -313,14 +313,17 @@ TEST(ConverterOptions, CadLibraryErrorEndsInOrderWithOneCleanLine) {
         TempDir dir;
         const std::string path = dir.file("out.ifs");
         const std::wstring output(path.begin(), path.end());
-        std::ostringstream err;
-        std::streambuf* saved = std::cerr.rdbuf(err.rdbuf());
-        const int exitCode = runFake({L"-i", L"in.step", L"-o", output});
-        std::cerr.rdbuf(saved);
+        int exitCode = 0;
+        std::string err;
+        {
+            StreamCapture capture(std::cerr);
+            exitCode = runFake({L"-i", L"in.step", L"-o", output});
+            err = capture.text();
+        }
         EXPECT_EQ(exitCode, converter::EXIT_CONVERSION_FAILED);
         EXPECT_TRUE(listDir(dir.path()).empty());
-        const std::vector<std::string> errLines = lines(err.str());
-        ASSERT_EQ(errLines.size(), 1u) << err.str();
+        const std::vector<std::string> errLines = lines(err);
+        ASSERT_EQ(errLines.size(), 1u) << err;
         EXPECT_EQ(errLines[0].rfind("Error: cannot convert 'in.step': ", 0), 0u) << errLines[0];
         EXPECT_EQ(errLines[0].find("0x"), std::string::npos) << errLines[0];
         EXPECT_EQ(errLines[0].find("55d0c0ffee10"), std::string::npos) << errLines[0];
