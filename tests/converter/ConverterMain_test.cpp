@@ -268,6 +268,9 @@ public:
         if (seen.fail) seen.fail();
         return false;
     }
+
+protected:
+    bool transfer(const std::string&, Groups&, std::unique_ptr<ShapeWalk>&) override { return false; }
 };
 
 std::unique_ptr<ModelImport> makeFake() { return std::make_unique<FakeImport>(); }
