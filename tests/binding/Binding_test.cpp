@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <iostream>
 #include <limits>
 #include <sstream>
@@ -234,7 +235,7 @@ TEST(Binding, PartIndicesAreChecked) {
         Java_com_korvalent_pqm_WQmLibrary_PointList_1add(nullptr, nullptr, polygon, x, y);
     const jlong splitter = Java_com_korvalent_pqm_WQmLibrary_newConcaveSplitter(nullptr, nullptr, polygon);
     LogCapture out;
-    for (jint index : {-1, 1, std::numeric_limits<jint>::min(), std::numeric_limits<jint>::max()})
+    for (jint index : std::initializer_list<jint>{-1, 1, std::numeric_limits<jint>::min(), std::numeric_limits<jint>::max()})
         EXPECT_EQ(0, Java_com_korvalent_pqm_WQmLibrary_ConcaveSplitter_1getPointList(nullptr, nullptr, splitter, index));
     EXPECT_NE(out.text().find("ConcaveSplitter_getPointList: index -1 out of range for 1 parts"), std::string::npos);
     const jlong part = Java_com_korvalent_pqm_WQmLibrary_ConcaveSplitter_1getPointList(nullptr, nullptr, splitter, 0);
