@@ -2,25 +2,14 @@
 
 #include <cmath>
 
-#include "geometry/Numeric.h"
 #include "simulation/WorkPiece.h"
+#include "simulation/tools/AxisSweep.h"
 
 namespace modifier {
 
 namespace {
 
 float tenth(float half) { return static_cast<float>(0.1 * static_cast<double>(half)); }
-
-// No rotation at all (every entry of the linear part within 2^-16 of the
-// identity, off-diagonal ones included) and a travel longer than 2^-16.
-bool isPureTranslation(const matrix::Transform& motion) {
-    const auto& m = motion.matrix();
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            if (!(std::fabs(m(r, c) - (r == c ? 1.0f : 0.0f)) < geom::EPS16)) return false;
-    const Eigen::Vector3f t = motion.translation();
-    return std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]) > geom::EPS16;
-}
 
 // The tool axis a translation sweeps along: the only component at or above
 // the gap. -1 when none or more than one is.

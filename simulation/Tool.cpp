@@ -4,6 +4,10 @@
 
 #include "geometry/JParametric.h"
 #include "simulation/BoxTool.h"
+#include "simulation/tools/ConeTool.h"
+#include "simulation/tools/CylinderTool.h"
+#include "simulation/tools/RhombusTool.h"
+#include "simulation/tools/SphereTool.h"
 
 namespace modifier {
 
@@ -15,6 +19,13 @@ Tool* Tool::build(const parametric::JParametric* shape, float /*precision*/) {
         const auto& box = static_cast<const parametric::JBox&>(*shape);
         return new BoxTool(box.halfX, box.halfY, box.halfZ);
     }
+    if (kind == typeid(parametric::JCylinder))
+        return CylinderTool::fromShape(static_cast<const parametric::JCylinder&>(*shape));
+    if (kind == typeid(parametric::JCone)) return ConeTool::fromShape(static_cast<const parametric::JCone&>(*shape));
+    if (kind == typeid(parametric::JSphere))
+        return SphereTool::fromShape(static_cast<const parametric::JSphere&>(*shape));
+    if (kind == typeid(parametric::JRhombus))
+        return RhombusTool::fromShape(static_cast<const parametric::JRhombus&>(*shape));
     return nullptr;
 }
 

@@ -1,0 +1,27 @@
+#pragma once
+// A rhombus prism tool: b|x| + a|y| <= ab, 0 <= z <= 2c in its own frame. It
+// never sweeps: every step cuts it at its current pose.
+
+#include "simulation/Tool.h"
+#include "simulation/tools/RhombusCutter.h"
+
+namespace parametric {
+class JRhombus;
+}
+
+namespace modifier {
+
+class RhombusTool : public Tool {
+public:
+    RhombusTool(float a, float b, float c);
+
+    // The tool of the shape; null, with a log line, for sizes that are not
+    // finite and positive.
+    static RhombusTool* fromShape(const parametric::JRhombus& shape);
+
+    void cut(WorkPiece& piece, const matrix::Transform& rel, const matrix::Transform& motion) override;
+
+    RhombusCutter cutter;
+};
+
+}  // namespace modifier

@@ -1,0 +1,224 @@
+// Every tool kind cut into a box stock at random poses and along random
+// sweeps, checked point by point against the tool's own membership.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+
+#include "../SimulationTestUtil.h"
+#include "ToolOracle.h"
+#include "geometry/Color.h"
+#include "geometry/JParametric.h"
+#include "simulation/Tool.h"
+#include "simulation/WorkSpace.h"
+
+namespace {
+
+using matrix::Transform;
+using toolcheck::Depth;
+
+constexpr float kEps = 2e-3f;
+constexpr float kHalf = 5.0f;  // stock: |x|, |y| <= 5, 0 <= z <= 10
+
+enum class Kind { Cylinder, Cone, Sphere, Rhombus };
+enum class Placement { AxisAligned, Tilted, OnLatticeLines };
+
+const char* kindName(Kind k) {
+    switch (k) {
+        case Kind::Cylinder: return "Cylinder";
+        case Kind::Cone: return "Cone";
+        case Kind::Sphere: return "Sphere";
+        default: return "Rhombus";
+    }
+}
+
+// A tool kind with random sizes: its shape, its depth and a bound of its body.
+struct ToolKind {
+    std::unique_ptr<parametric::JParametric> shape;
+    Depth depth;
+    Eigen::Vector3f centre;
+    float radius;
+
+    ToolKind(Kind kind, std::mt19937& rng) {
+        std::uniform_real_distribution<float> size(0.6f, 2.2f);
+        const float a = size(rng), b = size(rng), c = size(rng);
+        switch (kind) {
+            case Kind::Cylinder:
+                shape = std::make_unique<parametric::JCylinder>(a, 2 * b);
+                depth = toolcheck::cylinderDepth(a, 2 * b);
+                break;
+            case Kind::Cone:
+                shape = std::make_unique<parametric::JCone>(a, 2 * b);
+                depth = toolcheck::coneDepth(a, 2 * b);
+                break;
+            case Kind::Sphere:
+                shape = std::make_unique<parametric::JSphere>(a);
+                depth = toolcheck::sphereDepth(a);
+                break;
+            case Kind::Rhombus:
+                shape = std::make_unique<parametric::JRhombus>(a, b, c);
+                depth = toolcheck::rhombusDepth(a, b, c);
+                break;
+        }
+        centre = shape->obb->orCenter;
+        radius = shape->obb->semiExt.norm();
+    }
+};
+
+Depth stockDepth() {
+    return [](const Eigen::Vector3f& p) {
+        return std::min({kHalf - std::fabs(p[0]), kHalf - std::fabs(p[1]), p[2], 2 * kHalf - p[2]});
+    };
+}
+
+// One of the 24 rotations that map axes onto axes.
+Eigen::Matrix3f axisRotation(std::mt19937& rng) {
+    static const int perms[6][3] = {{0, 1, 2}, {1, 2, 0}, {2, 0, 1}, {0, 2, 1}, {2, 1, 0}, {1, 0, 2}};
+    const int* p = perms[rng() % 6];
+    Eigen::Matrix3f m = Eigen::Matrix3f::Zero();
+    const float s0 = rng() % 2 ? 1.0f : -1.0f, s1 = rng() % 2 ? 1.0f : -1.0f;
+    m(p[0], 0) = s0;
+    m(p[1], 1) = s1;
+    m.col(2) = m.col(0).cross(m.col(1));
+    return m;
+}
+
+class ToolOracle : public ::testing::TestWithParam<std::tuple<Kind, unsigned>> {
+protected:
+    void SetUp() override {
+        rng.seed(std::get<1>(GetParam()) * 7919u + static_cast<unsigned>(std::get<0>(GetParam())));
+        tool = std::make_unique<ToolKind>(std::get<0>(GetParam()), rng);
+        whole = makeScene(ws, piece);
+    }
+
+    // A stock and this kind's tool in a workspace; the tool, owned by it.
+    modifier::Tool* makeScene(modifier::WorkSpace& space, modifier::WorkPiece*& stock) {
+        stock = simtest::boxStock(kHalf, kHalf, kHalf, 0.25f).release();
+        modifier::Tool* t = modifier::Tool::build(tool->shape.get(), 1.0f);
+        EXPECT_NE(t, nullptr);
+        t->setColor(geom::COLOR_RED);
+        space.addPiece(stock);
+        space.addTool(t);
+        return t;
+    }
+
+    Transform pose(Placement placement) {
+        std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+        Transform p = Transform::Identity();
+        if (placement == Placement::Tilted) {
+            Eigen::Vector3f axis(unit(rng), unit(rng), unit(rng));
+            if (axis.norm() < 0.1f) axis = Eigen::Vector3f::UnitY();
+            p.linear() = Eigen::AngleAxisf(3.14159265f * unit(rng), axis.normalized()).toRotationMatrix();
+        } else {
+            p.linear() = axisRotation(rng);
+        }
+        p.translation() = Eigen::Vector3f(3 * unit(rng), 3 * unit(rng), 5 + 3 * unit(rng));
+        if (placement == Placement::OnLatticeLines) {
+            // The tool's origin on a lattice point: rays run along its axis and faces.
+            for (int a = 0; a < 3; ++a) {
+                const float d = piece->m_delta[a], g = piece->gridOrigin[a];
+                p.translation()[a] = g + std::round((p.translation()[a] - g) / d) * d;
+            }
+        }
+        return p;
+    }
+
+    void moveTo(modifier::WorkSpace& space, modifier::Tool* t, const Transform& p) {
+        t->setTransform(p);
+        ASSERT_TRUE(space.performWork());
+    }
+
+    // The tool's body at `p` moved along `travel`.
+    toolcheck::Sweep sweep(const Transform& p, const Eigen::Vector3f& travel) const {
+        return {tool->depth, p, travel, tool->centre, tool->radius};
+    }
+
+    void expectCutMatches(const modifier::WorkPiece& stock, const toolcheck::Sweep& removed) {
+        EXPECT_TRUE(toolcheck::materialMatches(stock, removed, stockDepth(), kEps, removed.slack()));
+        EXPECT_TRUE(toolcheck::nodesOnSurface(stock, whole->colorId, removed, kEps + removed.slack()));
+        EXPECT_TRUE(simtest::piecesRaysAreSound(stock));
+    }
+
+    // A travel (tool frame) that the tool kind sweeps.
+    Eigen::Vector3f sweptTravel(bool axial) {
+        std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+        const float len = 0.5f + 2.5f * std::fabs(unit(rng));
+        const Kind kind = std::get<0>(GetParam());
+        Eigen::Vector3f v(unit(rng), unit(rng), unit(rng));
+        if (kind != Kind::Sphere) {
+            if (axial) v = Eigen::Vector3f(0, 0, unit(rng) < 0 ? -1.0f : 1.0f);
+            else v[2] = 0;
+        }
+        return len * v.normalized();
+    }
+
+    void checkSweep(bool axial) {
+        const Transform start = pose(Placement::Tilted);
+        const Eigen::Vector3f travel = start.linear() * sweptTravel(axial);
+        moveTo(ws, whole, start);
+        Transform end = start;
+        end.translation() += travel;
+        moveTo(ws, whole, end);
+        // The rhombus never sweeps: it cuts where it stood at each step.
+        const bool sweeps = std::get<0>(GetParam()) != Kind::Rhombus;
+        if (!sweeps) {
+            const toolcheck::Sweep atStart = sweep(start, Eigen::Vector3f::Zero());
+            const toolcheck::Sweep atEnd = sweep(end, Eigen::Vector3f::Zero());
+            const Depth both = [&](const Eigen::Vector3f& p) { return std::max(atStart(p), atEnd(p)); };
+            EXPECT_TRUE(toolcheck::materialMatches(*piece, both, stockDepth(), kEps));
+            return;
+        }
+        expectCutMatches(*piece, sweep(start, travel));
+
+        // The same travel in three moves removes the same material.
+        modifier::WorkSpace split{1.0f};
+        modifier::WorkPiece* splitPiece = nullptr;
+        modifier::Tool* splitTool = makeScene(split, splitPiece);
+        for (int i = 0; i <= 3; ++i) {
+            Transform p = start;
+            p.translation() += (static_cast<float>(i) / 3) * travel;
+            moveTo(split, splitTool, p);
+        }
+        expectCutMatches(*splitPiece, sweep(start, travel));
+    }
+
+    std::mt19937 rng;
+    std::unique_ptr<ToolKind> tool;
+    modifier::WorkSpace ws{1.0f};
+    modifier::WorkPiece* piece = nullptr;
+    modifier::Tool* whole = nullptr;
+};
+
+TEST_P(ToolOracle, CutAtAnAxisAlignedPose) {
+    const Transform p = pose(Placement::AxisAligned);
+    moveTo(ws, whole, p);
+    expectCutMatches(*piece, sweep(p, Eigen::Vector3f::Zero()));
+}
+
+TEST_P(ToolOracle, CutAtATiltedPose) {
+    const Transform p = pose(Placement::Tilted);
+    moveTo(ws, whole, p);
+    expectCutMatches(*piece, sweep(p, Eigen::Vector3f::Zero()));
+}
+
+TEST_P(ToolOracle, CutWithItsAxisOnLatticeLines) {
+    const Transform p = pose(Placement::OnLatticeLines);
+    moveTo(ws, whole, p);
+    expectCutMatches(*piece, sweep(p, Eigen::Vector3f::Zero()));
+}
+
+TEST_P(ToolOracle, SweepAcrossTheAxis) { checkSweep(false); }
+
+TEST_P(ToolOracle, SweepAlongTheAxis) { checkSweep(true); }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ToolOracle,
+                         ::testing::Combine(::testing::Values(Kind::Cylinder, Kind::Cone, Kind::Sphere,
+                                                              Kind::Rhombus),
+                                            ::testing::Range(1u, 6u)),
+                         [](const auto& info) {
+                             return std::string(kindName(std::get<0>(info.param))) + "_" +
+                                    std::to_string(std::get<1>(info.param));
+                         });
+
+}  // namespace
