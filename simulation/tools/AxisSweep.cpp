@@ -4,7 +4,8 @@
 #include <cmath>
 
 #include "geometry/Numeric.h"
-#include "simulation/Cutter.h"
+#include "simulation/tools/Cutter.h"
+#include "simulation/tools/Motion.h"
 
 namespace modifier {
 
@@ -19,15 +20,6 @@ matrix::Transform frameOf(const Eigen::Vector3f& x, const Eigen::Vector3f& y, co
 }
 
 }  // namespace
-
-bool isPureTranslation(const matrix::Transform& motion) {
-    const auto& m = motion.matrix();
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            if (!(std::fabs(m(r, c) - (r == c ? 1.0f : 0.0f)) < geom::EPS16)) return false;
-    const Eigen::Vector3f t = motion.translation();
-    return std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]) > geom::EPS16;
-}
 
 int alignedFamily(const Eigen::Vector3f& axis) {
     for (int f = 0; f < 3; ++f) {

@@ -12,10 +12,6 @@ namespace modifier {
 
 class Cutter;
 
-// No rotation (every entry of the linear part within 2^-16 of the identity)
-// and a travel longer than 2^-16.
-bool isPureTranslation(const matrix::Transform& motion);
-
 // The ray family (0 = X, 1 = Y, 2 = Z) along which the unit axis lies within
 // 2^-16 on every component; -1 when it lies along none.
 int alignedFamily(const Eigen::Vector3f& axis);

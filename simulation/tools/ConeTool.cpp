@@ -17,9 +17,9 @@ ConeTool::ConeTool(float r, float h)
       base(r, h),
       prism(r, h, 1.0f) {}
 
-ConeTool* ConeTool::fromShape(const parametric::JCone& shape) {
+std::unique_ptr<Tool> ConeTool::fromShape(const parametric::JCone& shape, float /*precision*/) {
     if (!usableSizes("ConeTool", {shape.radius, shape.height})) return nullptr;
-    return new ConeTool(shape.radius, shape.height);
+    return std::make_unique<ConeTool>(shape.radius, shape.height);
 }
 
 void ConeTool::cut(WorkPiece& piece, const matrix::Transform& rel, const matrix::Transform& motion) {

@@ -4,7 +4,9 @@
 // along the axis it sweeps the cylinder that its base passed through; any
 // other motion cuts the cone at its current pose.
 
-#include "simulation/Tool.h"
+#include <memory>
+
+#include "simulation/tools/Tool.h"
 #include "simulation/tools/ConeCutters.h"
 #include "simulation/tools/CylinderCutters.h"
 
@@ -20,7 +22,7 @@ public:
 
     // The tool of the shape; null, with a log line, for sizes that are not
     // finite and positive.
-    static ConeTool* fromShape(const parametric::JCone& shape);
+    static std::unique_ptr<Tool> fromShape(const parametric::JCone& shape, float precision);
 
     void cut(WorkPiece& piece, const matrix::Transform& rel, const matrix::Transform& motion) override;
 

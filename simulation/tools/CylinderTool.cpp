@@ -17,9 +17,9 @@ CylinderTool::CylinderTool(float r, float h)
       overlap(static_cast<float>(0.1 * (0.5 * static_cast<double>(h)))),
       sweptBox(-r, r, -r, r, 0.0f, h) {}
 
-CylinderTool* CylinderTool::fromShape(const parametric::JCylinder& shape) {
+std::unique_ptr<Tool> CylinderTool::fromShape(const parametric::JCylinder& shape, float /*precision*/) {
     if (!usableSizes("CylinderTool", {shape.radius, shape.height})) return nullptr;
-    return new CylinderTool(shape.radius, shape.height);
+    return std::make_unique<CylinderTool>(shape.radius, shape.height);
 }
 
 void CylinderTool::cut(WorkPiece& piece, const matrix::Transform& rel, const matrix::Transform& motion) {

@@ -3,8 +3,10 @@
 // sweeps a pure translation across or along its axis and otherwise cuts at
 // its current pose.
 
-#include "simulation/BoxCutter.h"
-#include "simulation/Tool.h"
+#include <memory>
+
+#include "simulation/tools/BoxCutter.h"
+#include "simulation/tools/Tool.h"
 #include "simulation/tools/CylinderCutters.h"
 
 namespace parametric {
@@ -19,7 +21,7 @@ public:
 
     // The tool of the shape; null, with a log line, for sizes that are not
     // finite and positive.
-    static CylinderTool* fromShape(const parametric::JCylinder& shape);
+    static std::unique_ptr<Tool> fromShape(const parametric::JCylinder& shape, float precision);
 
     void cut(WorkPiece& piece, const matrix::Transform& rel, const matrix::Transform& motion) override;
 

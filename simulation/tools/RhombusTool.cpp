@@ -9,9 +9,9 @@ namespace modifier {
 RhombusTool::RhombusTool(float a, float b, float c)
     : Tool(matrix::JOBB(Eigen::Vector3f(0.0f, 0.0f, c), Eigen::Vector3f(a, b, c))), cutter(a, b, c) {}
 
-RhombusTool* RhombusTool::fromShape(const parametric::JRhombus& shape) {
+std::unique_ptr<Tool> RhombusTool::fromShape(const parametric::JRhombus& shape, float /*precision*/) {
     if (!usableSizes("RhombusTool", {shape.halfX, shape.halfY, shape.halfZ})) return nullptr;
-    return new RhombusTool(shape.halfX, shape.halfY, shape.halfZ);
+    return std::make_unique<RhombusTool>(shape.halfX, shape.halfY, shape.halfZ);
 }
 
 void RhombusTool::cut(WorkPiece& piece, const matrix::Transform& rel, const matrix::Transform& /*motion*/) {

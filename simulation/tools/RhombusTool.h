@@ -2,7 +2,9 @@
 // A rhombus prism tool: b|x| + a|y| <= ab, 0 <= z <= 2c in its own frame. It
 // never sweeps: every step cuts it at its current pose.
 
-#include "simulation/Tool.h"
+#include <memory>
+
+#include "simulation/tools/Tool.h"
 #include "simulation/tools/RhombusCutter.h"
 
 namespace parametric {
@@ -17,7 +19,7 @@ public:
 
     // The tool of the shape; null, with a log line, for sizes that are not
     // finite and positive.
-    static RhombusTool* fromShape(const parametric::JRhombus& shape);
+    static std::unique_ptr<Tool> fromShape(const parametric::JRhombus& shape, float precision);
 
     void cut(WorkPiece& piece, const matrix::Transform& rel, const matrix::Transform& motion) override;
 

@@ -3,6 +3,7 @@
 #include "geometry/JParametric.h"
 #include "simulation/WorkPiece.h"
 #include "simulation/tools/AxisSweep.h"
+#include "simulation/tools/Motion.h"
 #include "simulation/tools/ToolSizes.h"
 
 namespace modifier {
@@ -10,9 +11,9 @@ namespace modifier {
 SphereTool::SphereTool(float r)
     : Tool(matrix::JOBB(Eigen::Vector3f::Zero(), Eigen::Vector3f(r, r, r))), radius(r), ball(r), swept(r, 1.0f) {}
 
-SphereTool* SphereTool::fromShape(const parametric::JSphere& shape) {
+std::unique_ptr<Tool> SphereTool::fromShape(const parametric::JSphere& shape, float /*precision*/) {
     if (!usableSizes("SphereTool", {shape.radius})) return nullptr;
-    return new SphereTool(shape.radius);
+    return std::make_unique<SphereTool>(shape.radius);
 }
 
 void SphereTool::cut(WorkPiece& piece, const matrix::Transform& rel, const matrix::Transform& motion) {

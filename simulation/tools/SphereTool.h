@@ -3,7 +3,9 @@
 // direction sweeps the cylinder between the previous and the current centre;
 // any other motion cuts the ball at its current pose.
 
-#include "simulation/Tool.h"
+#include <memory>
+
+#include "simulation/tools/Tool.h"
 #include "simulation/tools/CylinderCutters.h"
 #include "simulation/tools/SphereCutter.h"
 
@@ -19,7 +21,7 @@ public:
 
     // The tool of the shape; null, with a log line, for a radius that is not
     // finite and positive.
-    static SphereTool* fromShape(const parametric::JSphere& shape);
+    static std::unique_ptr<Tool> fromShape(const parametric::JSphere& shape, float precision);
 
     void cut(WorkPiece& piece, const matrix::Transform& rel, const matrix::Transform& motion) override;
 

@@ -6,20 +6,15 @@
 #include <random>
 #include <string>
 
-#include "../SimulationTestUtil.h"
 #include "ToolOracle.h"
 #include "geometry/Color.h"
 #include "geometry/JParametric.h"
-#include "simulation/Tool.h"
-#include "simulation/WorkSpace.h"
+#include "simulation/tools/Tool.h"
 
 namespace {
 
 using matrix::Transform;
 using toolcheck::Depth;
-
-constexpr float kEps = 2e-3f;
-constexpr float kHalf = 5.0f;  // stock: |x|, |y| <= 5, 0 <= z <= 10
 
 enum class Kind { Cylinder, Cone, Sphere, Rhombus };
 enum class Placement { AxisAligned, Tilted, OnLatticeLines };
@@ -66,12 +61,6 @@ struct ToolKind {
     }
 };
 
-Depth stockDepth() {
-    return [](const Eigen::Vector3f& p) {
-        return std::min({kHalf - std::fabs(p[0]), kHalf - std::fabs(p[1]), p[2], 2 * kHalf - p[2]});
-    };
-}
-
 // One of the 24 rotations that map axes onto axes.
 Eigen::Matrix3f axisRotation(std::mt19937& rng) {
     static const int perms[6][3] = {{0, 1, 2}, {1, 2, 0}, {2, 0, 1}, {0, 2, 1}, {2, 1, 0}, {1, 0, 2}};
@@ -89,44 +78,31 @@ protected:
     void SetUp() override {
         rng.seed(std::get<1>(GetParam()) * 7919u + static_cast<unsigned>(std::get<0>(GetParam())));
         tool = std::make_unique<ToolKind>(std::get<0>(GetParam()), rng);
-        whole = makeScene(ws, piece);
+        ASSERT_TRUE(makeScene(scene));
     }
 
-    // A stock and this kind's tool in a workspace; the tool, owned by it.
-    modifier::Tool* makeScene(modifier::WorkSpace& space, modifier::WorkPiece*& stock) {
-        stock = simtest::boxStock(kHalf, kHalf, kHalf, 0.25f).release();
-        modifier::Tool* t = modifier::Tool::build(tool->shape.get(), 1.0f);
-        EXPECT_NE(t, nullptr);
+    bool makeScene(simtest::CutScene& s) {
+        std::unique_ptr<modifier::Tool> t(modifier::Tool::build(tool->shape.get(), 1.0f));
+        if (!t) return false;
         t->setColor(geom::COLOR_RED);
-        space.addPiece(stock);
-        space.addTool(t);
-        return t;
+        return s.make(std::move(t));
     }
 
     Transform pose(Placement placement) {
+        if (placement == Placement::Tilted) return simtest::randomPose(rng);
         std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
         Transform p = Transform::Identity();
-        if (placement == Placement::Tilted) {
-            Eigen::Vector3f axis(unit(rng), unit(rng), unit(rng));
-            if (axis.norm() < 0.1f) axis = Eigen::Vector3f::UnitY();
-            p.linear() = Eigen::AngleAxisf(3.14159265f * unit(rng), axis.normalized()).toRotationMatrix();
-        } else {
-            p.linear() = axisRotation(rng);
-        }
+        p.linear() = axisRotation(rng);
         p.translation() = Eigen::Vector3f(3 * unit(rng), 3 * unit(rng), 5 + 3 * unit(rng));
         if (placement == Placement::OnLatticeLines) {
             // The tool's origin on a lattice point: rays run along its axis and faces.
+            const modifier::WorkPiece& piece = *scene.stock;
             for (int a = 0; a < 3; ++a) {
-                const float d = piece->m_delta[a], g = piece->gridOrigin[a];
+                const float d = piece.m_delta[a], g = piece.gridOrigin[a];
                 p.translation()[a] = g + std::round((p.translation()[a] - g) / d) * d;
             }
         }
         return p;
-    }
-
-    void moveTo(modifier::WorkSpace& space, modifier::Tool* t, const Transform& p) {
-        t->setTransform(p);
-        ASSERT_TRUE(space.performWork());
     }
 
     // The tool's body at `p` moved along `travel`.
@@ -134,78 +110,76 @@ protected:
         return {tool->depth, p, travel, tool->centre, tool->radius};
     }
 
-    void expectCutMatches(const modifier::WorkPiece& stock, const toolcheck::Sweep& removed) {
-        EXPECT_TRUE(toolcheck::materialMatches(stock, removed, stockDepth(), kEps, removed.slack()));
-        EXPECT_TRUE(toolcheck::nodesOnSurface(stock, whole->colorId, removed, kEps + removed.slack()));
-        EXPECT_TRUE(simtest::piecesRaysAreSound(stock));
+    void expectCutMatches(const simtest::CutScene& s, const toolcheck::Sweep& removed) {
+        toolcheck::checkRemoved(*s.stock, removed);
+        EXPECT_TRUE(toolcheck::nodesOnSurface(*s.stock, s.tool->colorId, removed,
+                                              simtest::kOracleMargin + removed.slack()));
     }
 
     // A travel (tool frame) that the tool kind sweeps.
     Eigen::Vector3f sweptTravel(bool axial) {
         std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
         const float len = 0.5f + 2.5f * std::fabs(unit(rng));
-        const Kind kind = std::get<0>(GetParam());
         Eigen::Vector3f v(unit(rng), unit(rng), unit(rng));
-        if (kind != Kind::Sphere) {
-            if (axial) v = Eigen::Vector3f(0, 0, unit(rng) < 0 ? -1.0f : 1.0f);
-            else v[2] = 0;
+        if (std::get<0>(GetParam()) != Kind::Sphere) {
+            if (axial)
+                v = Eigen::Vector3f(0, 0, unit(rng) < 0 ? -1.0f : 1.0f);
+            else
+                v[2] = 0;
         }
         return len * v.normalized();
     }
 
     void checkSweep(bool axial) {
-        const Transform start = pose(Placement::Tilted);
+        const Transform start = simtest::randomPose(rng);
         const Eigen::Vector3f travel = start.linear() * sweptTravel(axial);
-        moveTo(ws, whole, start);
         Transform end = start;
         end.translation() += travel;
-        moveTo(ws, whole, end);
-        // The rhombus never sweeps: it cuts where it stood at each step.
-        const bool sweeps = std::get<0>(GetParam()) != Kind::Rhombus;
-        if (!sweeps) {
+        scene.moveTo(start);
+        scene.moveTo(end);
+        if (std::get<0>(GetParam()) == Kind::Rhombus) {
+            // The rhombus never sweeps: it cuts where it stood at each step.
             const toolcheck::Sweep atStart = sweep(start, Eigen::Vector3f::Zero());
             const toolcheck::Sweep atEnd = sweep(end, Eigen::Vector3f::Zero());
-            const Depth both = [&](const Eigen::Vector3f& p) { return std::max(atStart(p), atEnd(p)); };
-            EXPECT_TRUE(toolcheck::materialMatches(*piece, both, stockDepth(), kEps));
+            const toolcheck::Depth both = [&](const Eigen::Vector3f& p) { return std::max(atStart(p), atEnd(p)); };
+            toolcheck::checkRemoved(*scene.stock, {both, Transform::Identity(), Eigen::Vector3f::Zero(),
+                                                   Eigen::Vector3f::Zero(), INFINITY});
             return;
         }
-        expectCutMatches(*piece, sweep(start, travel));
+        expectCutMatches(scene, sweep(start, travel));
 
         // The same travel in three moves removes the same material.
-        modifier::WorkSpace split{1.0f};
-        modifier::WorkPiece* splitPiece = nullptr;
-        modifier::Tool* splitTool = makeScene(split, splitPiece);
+        simtest::CutScene split;
+        ASSERT_TRUE(makeScene(split));
         for (int i = 0; i <= 3; ++i) {
             Transform p = start;
             p.translation() += (static_cast<float>(i) / 3) * travel;
-            moveTo(split, splitTool, p);
+            split.moveTo(p);
         }
-        expectCutMatches(*splitPiece, sweep(start, travel));
+        expectCutMatches(split, sweep(start, travel));
     }
 
     std::mt19937 rng;
     std::unique_ptr<ToolKind> tool;
-    modifier::WorkSpace ws{1.0f};
-    modifier::WorkPiece* piece = nullptr;
-    modifier::Tool* whole = nullptr;
+    simtest::CutScene scene;
 };
 
 TEST_P(ToolOracle, CutAtAnAxisAlignedPose) {
     const Transform p = pose(Placement::AxisAligned);
-    moveTo(ws, whole, p);
-    expectCutMatches(*piece, sweep(p, Eigen::Vector3f::Zero()));
+    scene.moveTo(p);
+    expectCutMatches(scene, sweep(p, Eigen::Vector3f::Zero()));
 }
 
 TEST_P(ToolOracle, CutAtATiltedPose) {
     const Transform p = pose(Placement::Tilted);
-    moveTo(ws, whole, p);
-    expectCutMatches(*piece, sweep(p, Eigen::Vector3f::Zero()));
+    scene.moveTo(p);
+    expectCutMatches(scene, sweep(p, Eigen::Vector3f::Zero()));
 }
 
 TEST_P(ToolOracle, CutWithItsAxisOnLatticeLines) {
     const Transform p = pose(Placement::OnLatticeLines);
-    moveTo(ws, whole, p);
-    expectCutMatches(*piece, sweep(p, Eigen::Vector3f::Zero()));
+    scene.moveTo(p);
+    expectCutMatches(scene, sweep(p, Eigen::Vector3f::Zero()));
 }
 
 TEST_P(ToolOracle, SweepAcrossTheAxis) { checkSweep(false); }
