@@ -108,7 +108,7 @@ bool ConeSkewCutter::cut(Dexel& dexel, const Eigen::Vector3f& o) const {
         const Bound lo = laterEntry(in[i], slabIn), hi = earlierExit(out[i], slabOut);
         if (lo.t > hi.t) continue;
         if (!found || lo.t < entry.t) entry = lo;
-        if (!found || hi.t > exit.t) exit = hi;
+        if (!found || hi.t >= exit.t) exit = hi;
         found = true;
     }
     return found && removeInterval(dexel, entry, exit);
