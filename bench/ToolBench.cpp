@@ -20,7 +20,7 @@ modifier::WorkPiece* buildStock() {
     parametric::JBox shape(30, 20, 10);
     std::ostringstream sink;
     std::streambuf* old = std::cout.rdbuf(sink.rdbuf());
-    modifier::WorkPiece* piece = modifier::WorkPiece::build(&shape, Eigen::Vector3f(0.1f, 0.1f, 0.1f));
+    modifier::WorkPiece* piece = modifier::WorkPiece::build(&shape, Eigen::Vector3f(0.1f, 0.1f, 0.1f)).release();
     std::cout.rdbuf(old);
     return piece;
 }
@@ -52,7 +52,7 @@ void BM_ToolStep(benchmark::State& state) {
     modifier::WorkPiece* piece = buildStock();
     ws.addPiece(piece);
     const std::unique_ptr<parametric::JParametric> shape = toolShape(kind);
-    modifier::Tool* tool = modifier::Tool::build(shape.get(), 0.01f);
+    modifier::Tool* tool = modifier::Tool::build(shape.get(), 0.01f).release();
     ws.addTool(tool);
     // Travel along the tool's own x axis: across the axis of the tools of revolution.
     const Eigen::Vector3f across = pose(0, tilt, 0).linear().col(0);

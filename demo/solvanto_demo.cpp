@@ -39,18 +39,19 @@ int main() {
     // A 60 x 40 x 20 mm block standing on z = 0, sampled every 0.25 mm.
     parametric::JBox stockShape(30, 20, 10);
     std::cout << "stock 60 x 40 x 20 mm, requested spacing 0.25 mm\n";
-    modifier::WorkPiece* piece = modifier::WorkPiece::build(&stockShape, Eigen::Vector3f(0.25f, 0.25f, 0.25f));
-    if (!piece) return 1;
+    std::unique_ptr<modifier::WorkPiece> stock = modifier::WorkPiece::build(&stockShape, Eigen::Vector3f(0.25f, 0.25f, 0.25f));
+    modifier::WorkPiece* piece = stock.get();
+    if (!stock) return 1;
     std::cout << "lattice " << piece->nx << " x " << piece->ny << " x " << piece->nz << " points, spacing "
               << piece->m_delta.transpose() << " mm, grid origin " << piece->gridOrigin.transpose() << "\n";
 
     modifier::WorkSpace ws(0.01f);
     piece->setColor(geom::COLOR_SILVER);
-    ws.addPiece(piece);
+    ws.addPiece(stock.release());  // the workspace owns it from here
     // An end mill of 10 mm diameter and 30 mm length; it is made at the
     // identity like every new tool.
     parametric::JCylinder toolShape(5, 30);
-    modifier::Tool* tool = modifier::Tool::build(&toolShape, ws.getPrecision());
+    modifier::Tool* tool = modifier::Tool::build(&toolShape, ws.getPrecision()).release();
     if (!tool) return 1;
     tool->setColor(geom::COLOR_RED);
     ws.addTool(tool);

@@ -10,6 +10,7 @@
 #include "simulation/tools/CylinderTool.h"
 #include "simulation/tools/RhombusTool.h"
 #include "simulation/tools/SphereTool.h"
+#include "simulation/tools/RevolutionTool.h"
 
 namespace modifier {
 
@@ -35,6 +36,7 @@ const ShapeKind* findShapeKind(const parametric::JParametric& shape) {
         row<parametric::JCone, ConeTool>(false),
         row<parametric::JSphere, SphereTool>(false),
         row<parametric::JRhombus, RhombusTool>(false),
+        row<parametric::JRevolution, RevolutionTool>(false),
     };
     const std::type_index kind(typeid(shape));
     for (const auto& k : kinds)

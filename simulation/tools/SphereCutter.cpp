@@ -8,11 +8,13 @@
 namespace modifier {
 
 bool SphereCutter::cut(Dexel& dexel, const Eigen::Vector3f& o) const {
-    const float beta = u.dot(o);
-    const float D = beta * beta - (o.squaredNorm() - r2);
-    if (D < 0.0f) return false;
-    const float s = std::sqrt(D);
-    float t1 = -beta - s, t2 = s - beta;
+    // In double: near a tangent the two roots come from a small difference.
+    const double beta = double(u[0]) * o[0] + double(u[1]) * o[1] + double(u[2]) * o[2];
+    const double c = double(o[0]) * o[0] + double(o[1]) * o[1] + double(o[2]) * o[2] - double(r2);
+    const double D = beta * beta - c;
+    if (D < 0.0) return false;
+    const double s = std::sqrt(D);
+    float t1 = static_cast<float>(-beta - s), t2 = static_cast<float>(s - beta);
     if (t2 < t1) std::swap(t1, t2);
     if (!(t2 > 0.0f)) return false;  // the ball lies wholly behind the ray's start
     // Normals toward the centre.

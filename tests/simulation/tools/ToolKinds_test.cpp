@@ -58,11 +58,11 @@ TEST(ToolKinds, UnusableSizesMakeNoToolAndNoStock) {
         std::make_unique<parametric::JCylinder>(1, kInf),   std::make_unique<parametric::JCylinder>(1e-30f, 1),
     };
     for (const auto& shape : shapes) {
-        modifier::Tool* tool = reinterpret_cast<modifier::Tool*>(1);
+        std::unique_ptr<modifier::Tool> tool;
         const std::string out = captureStdout([&] { tool = modifier::Tool::build(shape.get(), 1.0f); });
         EXPECT_EQ(tool, nullptr) << shape->obb->semiExt.transpose();
         EXPECT_NE(out.find("unusable size"), std::string::npos) << out;
-        modifier::WorkPiece* piece = reinterpret_cast<modifier::WorkPiece*>(1);
+        std::unique_ptr<modifier::WorkPiece> piece;
         captureStdout([&] { piece = modifier::WorkPiece::build(shape.get(), Vector3f(0.5f, 0.5f, 0.5f)); });
         EXPECT_EQ(piece, nullptr) << shape->obb->semiExt.transpose();
     }
@@ -82,7 +82,7 @@ TEST(ToolKinds, StocksOfEveryKind) {
     cases[3] = {std::make_unique<parametric::JRhombus>(3, 1.5f, 1), toolcheck::rhombusDepth(3, 1.5f, 1)};
     for (const Case& c : cases) {
         std::unique_ptr<modifier::WorkPiece> piece;
-        captureStdout([&] { piece.reset(modifier::WorkPiece::build(c.shape.get(), Vector3f(0.2f, 0.2f, 0.2f))); });
+        captureStdout([&] { piece = modifier::WorkPiece::build(c.shape.get(), Vector3f(0.2f, 0.2f, 0.2f)); });
         ASSERT_NE(piece, nullptr);
         // Everything outside the shape counts as removed.
         const toolcheck::Depth outside = [&](const Vector3f& p) { return -c.depth(p); };
