@@ -116,11 +116,17 @@ protected:
                                               simtest::kOracleMargin + removed.slack()));
     }
 
-    // A travel (tool frame) that the tool kind sweeps.
-    Eigen::Vector3f sweptTravel(bool axial) {
+    // A travel (tool frame) that the tool kind sweeps; along a lattice axis
+    // when `alongAxes`.
+    Eigen::Vector3f sweptTravel(bool axial, bool alongAxes) {
         std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
         const float len = 0.5f + 2.5f * std::fabs(unit(rng));
         Eigen::Vector3f v(unit(rng), unit(rng), unit(rng));
+        if (alongAxes) {
+            const int a = static_cast<int>(rng() % (axial ? 3 : 2));
+            v = Eigen::Vector3f::Zero();
+            v[a] = unit(rng) < 0 ? -1.0f : 1.0f;
+        }
         if (std::get<0>(GetParam()) != Kind::Sphere) {
             if (axial)
                 v = Eigen::Vector3f(0, 0, unit(rng) < 0 ? -1.0f : 1.0f);
@@ -130,9 +136,9 @@ protected:
         return len * v.normalized();
     }
 
-    void checkSweep(bool axial) {
-        const Transform start = simtest::randomPose(rng);
-        const Eigen::Vector3f travel = start.linear() * sweptTravel(axial);
+    void checkSweep(bool axial, Placement placement) {
+        const Transform start = pose(placement);
+        const Eigen::Vector3f travel = start.linear() * sweptTravel(axial, placement != Placement::Tilted);
         Transform end = start;
         end.translation() += travel;
         scene.moveTo(start);
@@ -182,9 +188,13 @@ TEST_P(ToolOracle, CutWithItsAxisOnLatticeLines) {
     expectCutMatches(scene, sweep(p, Eigen::Vector3f::Zero()));
 }
 
-TEST_P(ToolOracle, SweepAcrossTheAxis) { checkSweep(false); }
+TEST_P(ToolOracle, SweepAcrossTheAxis) { checkSweep(false, Placement::Tilted); }
 
-TEST_P(ToolOracle, SweepAlongTheAxis) { checkSweep(true); }
+TEST_P(ToolOracle, SweepAlongTheAxis) { checkSweep(true, Placement::Tilted); }
+
+TEST_P(ToolOracle, SweepAcrossTheAxisOfAnAxisAlignedTool) { checkSweep(false, Placement::OnLatticeLines); }
+
+TEST_P(ToolOracle, SweepAlongTheAxisOfAnAxisAlignedTool) { checkSweep(true, Placement::AxisAligned); }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ToolOracle,
                          ::testing::Combine(::testing::Values(Kind::Cylinder, Kind::Cone, Kind::Sphere,
