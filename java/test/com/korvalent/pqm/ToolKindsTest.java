@@ -78,7 +78,6 @@ class ToolKindsTest {
 
             long piece = WQmLibrary.newPiece(shape, 0.25f);
             assertNotEquals(0L, piece, NAMES[k]);
-            // A shaped stock holds the shape's chords only: fewer segments than its full box.
             assertTrue(WQmLibrary.Piece_getMemoryUsage(piece) > 0, NAMES[k]);
             WQmLibrary.disposePiece(piece);
             WQmLibrary.disposeParametric(shape);
