@@ -1,7 +1,7 @@
 // Library set-up and the diagnostic log.
 //
-// Every diagnostic of the library goes to std::cout. init(true) points that
-// stream at "log.txt" in the working directory; text written with printf and
+// Every diagnostic of the library goes to the log, geom::diagnosticLog(),
+// which writes to std::cout. init(true) points that stream at "log.txt" in the working directory; text written with printf and
 // the like is not affected.
 
 #include "com_korvalent_pqm_WQmLibrary.h"
@@ -14,6 +14,7 @@
 #include <string>
 
 #include "binding/JniCall.h"
+#include "geometry/DiagnosticLog.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ extern "C" {
 JNIEXPORT void JNICALL Java_com_korvalent_pqm_WQmLibrary_init(JNIEnv*, jclass, jboolean toFile) {
     binding::guarded("init", [&] {
         if (toFile != JNI_FALSE) logFile.redirect();
-        writeBanner(std::cout);
+        writeBanner(geom::diagnosticLog());
     });
 }
 

@@ -2,6 +2,8 @@
 
 #include <iostream>
 
+#include "geometry/DiagnosticLog.h"
+
 namespace modifier {
 
 namespace {
@@ -299,10 +301,10 @@ std::size_t DexelData::getMemoryUsage() const { return 88 * size(); }
 
 void DexelData::sOutSegmet() const {
     for (const DexelSegment* s = head_; s; s = s->next) {
-        std::cout << "\t\tm_lower.height " << s->m_lower.height << std::endl;
-        std::cout << "\t\tm_upper.height " << s->m_upper.height << std::endl;
+        geom::diagnosticLog() << "\t\tm_lower.height " << s->m_lower.height << std::endl;
+        geom::diagnosticLog() << "\t\tm_upper.height " << s->m_upper.height << std::endl;
     }
-    std::cout << "---------------------- " << std::endl;
+    geom::diagnosticLog() << "---------------------- " << std::endl;
 }
 
 }  // namespace modifier

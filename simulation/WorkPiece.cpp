@@ -5,6 +5,7 @@
 #include <limits>
 #include <new>
 
+#include "geometry/DiagnosticLog.h"
 #include "geometry/JParametric.h"
 #include "simulation/tools/Cutter.h"
 #include "simulation/tools/ShapeKinds.h"
@@ -115,7 +116,7 @@ void WorkPiece::createCells(std::size_t cx, std::size_t cy, std::size_t cz) {
 
 std::unique_ptr<WorkPiece> WorkPiece::build(const parametric::JParametric* shape, const Eigen::Vector3f& spacing) {
     if (!shape) {
-        std::cout << "WorkPiece: no shape" << std::endl;
+        geom::diagnosticLog() << "WorkPiece: no shape" << std::endl;
         return nullptr;
     }
     const matrix::JOBB& box = *shape->obb;
@@ -125,7 +126,7 @@ std::unique_ptr<WorkPiece> WorkPiece::build(const parametric::JParametric* shape
     for (int a = 0; a < 3; ++a) {
         n[a] = adjustSize(2.0f * box.semiExt[a], delta[a], cells[a]);
         if (n[a] == 0) {
-            std::cout << "WorkPiece: unusable size " << 2.0f * box.semiExt[a] << " or spacing " << spacing[a]
+            geom::diagnosticLog() << "WorkPiece: unusable size " << 2.0f * box.semiExt[a] << " or spacing " << spacing[a]
                       << " on axis " << a << std::endl;
             return nullptr;
         }
@@ -135,7 +136,7 @@ std::unique_ptr<WorkPiece> WorkPiece::build(const parametric::JParametric* shape
         __builtin_add_overflow(xy, xz, &rays) || __builtin_add_overflow(rays, yz, &rays) ||
         !multiply(cells[0], cells[1], cellsXY) || !multiply(cellsXY, cells[2], cellTotal) ||
         rays > std::numeric_limits<std::size_t>::max() / sizeof(DexelData)) {
-        std::cout << "WorkPiece: lattice (" << n[0] << " " << n[1] << " " << n[2] << ") is too large" << std::endl;
+        geom::diagnosticLog() << "WorkPiece: lattice (" << n[0] << " " << n[1] << " " << n[2] << ") is too large" << std::endl;
         return nullptr;
     }
 
@@ -147,13 +148,13 @@ std::unique_ptr<WorkPiece> WorkPiece::build(const parametric::JParametric* shape
         if (!isBox) {
             shaper = Tool::build(shape, spacing[0]);
             if (!shaper) {
-                std::cout << "WorkPiece: no tool can shape a stock of this kind" << std::endl;
+                geom::diagnosticLog() << "WorkPiece: no tool can shape a stock of this kind" << std::endl;
                 return nullptr;
             }
         }
         auto piece = std::make_unique<WorkPiece>(box, n[0], n[1], n[2], delta);
         piece->createCells(cells[0], cells[1], cells[2]);
-        std::cout << "WorkPiece (nx ny nz)=(" << n[0] << " " << n[1] << " " << n[2] << ") delta=(" << delta[0]
+        geom::diagnosticLog() << "WorkPiece (nx ny nz)=(" << n[0] << " " << n[1] << " " << n[2] << ") delta=(" << delta[0]
                   << ", " << delta[1] << ", " << delta[2] << ") cells=(" << cells[0] << " " << cells[1] << " "
                   << cells[2] << ")" << std::endl;
         if (isBox) {
@@ -166,7 +167,7 @@ std::unique_ptr<WorkPiece> WorkPiece::build(const parametric::JParametric* shape
         }
         return piece;
     } catch (const std::bad_alloc&) {
-        std::cout << "WorkPiece: out of memory for lattice (" << n[0] << " " << n[1] << " " << n[2] << ")"
+        geom::diagnosticLog() << "WorkPiece: out of memory for lattice (" << n[0] << " " << n[1] << " " << n[2] << ")"
                   << std::endl;
         return nullptr;
     }
@@ -248,7 +249,7 @@ void WorkPiece::cut(const matrix::JOBB& box, Cutter* const cutters[3], ColorId c
 
 bool WorkPiece::resizeOriginalPiece(std::size_t nx2, std::size_t ny2, std::size_t nz2) {
     if (nx2 > nx || ny2 > ny || nz2 > nz || nx2 == 0 || ny2 == 0 || nz2 == 0) {
-        std::cout << "WorkPiece: cannot resize (" << nx << " " << ny << " " << nz << ") to (" << nx2 << " " << ny2
+        geom::diagnosticLog() << "WorkPiece: cannot resize (" << nx << " " << ny << " " << nz << ") to (" << nx2 << " " << ny2
                   << " " << nz2 << ")" << std::endl;
         return false;
     }

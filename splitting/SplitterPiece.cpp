@@ -1,6 +1,7 @@
 #include "splitting/SplitterPiece.h"
 
 #include <cmath>
+#include <memory>
 #include <iostream>
 
 #include "geometry/Numeric.h"
@@ -34,7 +35,7 @@ bool SplitterPiece::isConnected(std::size_t i, std::size_t j, std::size_t k) con
            raysX[j * nz + k].isFull(static_cast<float>(i) * delta[0]);
 }
 
-WorkPiece* SplitterPiece::split(bool) {
+std::unique_ptr<WorkPiece> SplitterPiece::split(bool) {
     if (!pointValid) return nullptr;  // already reported
     if (!findStartDexel()) {
         std::cout << "Inner point is in an empty part" << std::endl;
@@ -170,14 +171,14 @@ void SplitterPiece::buildXDexel(DexelData* out) { buildFamily(0, raysX, out, "sp
 void SplitterPiece::buildYDexel(DexelData* out) { buildFamily(1, raysY, out, "splitDexelY"); }
 void SplitterPiece::buildZDexel(DexelData* out) { buildFamily(2, raysZ, out, "splitDexelZ"); }
 
-WorkPiece* SplitterPiece::buildPiece() {
+std::unique_ptr<WorkPiece> SplitterPiece::buildPiece() {
     const std::size_t counts[3] = {window[0].count, window[1].count, window[2].count};
     std::unique_ptr<WorkPiece> made = newSplitPiece(partBox(connected, *piece), counts, *piece);
     buildZDexel(made->dexelsZ.get());
     buildYDexel(made->dexelsY.get());
     buildXDexel(made->dexelsX.get());
     settlePartSplit(*piece, *made, connected, remaining, window);
-    return made.release();
+    return made;
 }
 
 }  // namespace modifier

@@ -196,7 +196,7 @@ void SplitterPlane::fill(DexelData* rays, DexelData* out, const std::size_t trip
     }
 }
 
-WorkPiece* SplitterPlane::split(bool cut) {
+std::unique_ptr<WorkPiece> SplitterPlane::split(bool cut) {
     if (!accepted) {
         std::cout << "Split plane refused: its coefficients are not finite single-precision values" << std::endl;
         return nullptr;
@@ -243,11 +243,11 @@ WorkPiece* SplitterPlane::split(bool cut) {
     made->obb.center += offset;
     rebaseAcross(*made, offset);
     piece->resizeOriginalPiece(kept[0], kept[1], kept[2]);
-    return made.release();
+    return made;
 }
 
 bool SplitterPlane::split(WorkPiece*& first, WorkPiece*& second, bool cut) {
-    WorkPiece* made = split(cut);
+    WorkPiece* made = split(cut).release();
     if (side) {
         first = made;
         second = piece;

@@ -1,6 +1,7 @@
 #include "splitting/SplitterProfile.h"
 
 #include <cmath>
+#include <memory>
 #include <iostream>
 
 namespace modifier {
@@ -63,7 +64,7 @@ void SplitterProfile::setCheckGridValue(std::size_t row, std::size_t column, uns
     checkGrid[row * columns + column] = value;
 }
 
-WorkPiece* SplitterProfile::split(bool) {
+std::unique_ptr<WorkPiece> SplitterProfile::split(bool) {
     if (!pointValid) return nullptr;  // already reported
     if (!findStartDexel()) {
         std::cout << "Inner point is in an empty part" << std::endl;
@@ -180,7 +181,7 @@ void SplitterProfile::splitDexel(const GridIndex<A, B>& index, float shift, cons
     to.shift(shift, axis);
 }
 
-WorkPiece* SplitterProfile::buildPiece() {
+std::unique_ptr<WorkPiece> SplitterProfile::buildPiece() {
     // The part by axis; the main axis keeps its whole lattice.
     IndexSpan connected[3], remaining[3];
     Window window[3];
@@ -219,7 +220,7 @@ WorkPiece* SplitterProfile::buildPiece() {
     buildMainDexel(rays[axisMain]);
 
     settlePartSplit(*piece, *made, connected, remaining, window);
-    return made.release();
+    return made;
 }
 
 }  // namespace modifier

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "geometry/DiagnosticLog.h"
 #include "simulation/WorkPiece.h"
 #include "surface/Grid.h"
 
@@ -73,12 +74,12 @@ void WorkPiece::updateGrid(Grid* g, std::size_t ix0, std::size_t iy0, std::size_
 void WorkPiece::createGridFaces(bool all) {
     m_delta.x() = savedDelta.x();
 #ifndef _WIN32
-    std::cout << "m_delta=" << m_delta << std::endl;
-    std::cout << "grid_delta_x=" << static_cast<double>(8.0f * m_delta.x()) << "  x=" << static_cast<double>(m_delta.x())
+    geom::diagnosticLog() << "m_delta=" << m_delta << std::endl;
+    geom::diagnosticLog() << "grid_delta_x=" << static_cast<double>(8.0f * m_delta.x()) << "  x=" << static_cast<double>(m_delta.x())
               << std::endl;
-    std::cout << "grid_delta_y=" << static_cast<double>(8.0f * m_delta.y()) << "  y=" << static_cast<double>(m_delta.y())
+    geom::diagnosticLog() << "grid_delta_y=" << static_cast<double>(8.0f * m_delta.y()) << "  y=" << static_cast<double>(m_delta.y())
               << std::endl;
-    std::cout << "grid_delta_z=" << static_cast<double>(8.0f * m_delta.z()) << "  z=" << static_cast<double>(m_delta.z())
+    geom::diagnosticLog() << "grid_delta_z=" << static_cast<double>(8.0f * m_delta.z()) << "  z=" << static_cast<double>(m_delta.z())
               << std::endl;
 #endif
     surface.clear();
@@ -175,7 +176,7 @@ void WorkPiece::createGridFaces(bool all) {
         for (std::size_t i = 0, n = cellCount(); i < n; ++i) surface.append(cellBuffers[i]);
     }
 #ifndef _WIN32
-    std::cout << "----------------" << std::endl;
+    geom::diagnosticLog() << "----------------" << std::endl;
 #endif
 }
 

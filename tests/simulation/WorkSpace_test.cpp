@@ -18,7 +18,7 @@ using matrix::Transform;
 using modifier::ColorId;
 using modifier::WorkPiece;
 using modifier::WorkSpace;
-using simtest::captureStdout;
+using testlog::captureLog;
 
 int liveTools = 0;
 
@@ -192,9 +192,9 @@ TEST_F(WorkSpaceTest, AnOwnedItemIsNotAddedTwice) {
     EXPECT_EQ(piece->owner, &ws);
     WorkSpace other(1.0f);
     bool added = true;
-    EXPECT_EQ(captureStdout([&] { added = ws.addTool(tool); }), "addTool refused: the tool belongs to a workspace\n");
+    EXPECT_EQ(captureLog([&] { added = ws.addTool(tool); }), "addTool refused: the tool belongs to a workspace\n");
     EXPECT_FALSE(added);
-    EXPECT_EQ(captureStdout([&] { added = other.addPiece(piece); }),
+    EXPECT_EQ(captureLog([&] { added = other.addPiece(piece); }),
               "addPiece refused: the piece belongs to a workspace\n");
     EXPECT_FALSE(added);
     EXPECT_EQ(ws.getPairs().size(), 1u);

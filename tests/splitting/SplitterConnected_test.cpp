@@ -45,10 +45,10 @@ std::unique_ptr<WorkPiece> runSplit(Kind k, WorkPiece& piece, const Eigen::Vecto
             case Kind::ProfileX:
             case Kind::ProfileY:
             case Kind::ProfileZ:
-                made = SplitterProfile(&piece, static_cast<std::size_t>(k), point).split(false);
+                made = SplitterProfile(&piece, static_cast<std::size_t>(k), point).split(false).release();
                 break;
-            case Kind::Segments: made = SplitterPieceDexel(&piece, point).split(false); break;
-            default: made = SplitterPiece(&piece, point).split(false); break;
+            case Kind::Segments: made = SplitterPieceDexel(&piece, point).split(false).release(); break;
+            default: made = SplitterPiece(&piece, point).split(false).release(); break;
         }
     });
     if (log) *log = out;

@@ -187,7 +187,7 @@ TEST(SplitterPlane, WithoutCutAPlaneThroughMaterialChangesNothing) {
     const std::vector<Record> before = records(*piece, piece->gridOrigin);
     simtest::clearDirty(*piece);
     SplitterPlane splitter(0, 1, 0, 0.3, piece.get());
-    WorkPiece* made = nullptr;
+    std::unique_ptr<WorkPiece> made;
     const std::string log = simtest::captureStdout([&] { made = splitter.split(false); });
     EXPECT_EQ(made, nullptr);
     EXPECT_NE(log.find("NON posso dividere perche' overlapsPiece \n"), std::string::npos) << log;
@@ -220,7 +220,7 @@ TEST(SplitterPlane, NonFinitePlanesAreRefused) {
         const std::vector<Record> before = records(*piece, piece->gridOrigin);
         EXPECT_FALSE(SplitterPlane::acceptsPlane(pl.a, pl.b, pl.c, pl.d));
         SplitterPlane splitter(pl.a, pl.b, pl.c, pl.d, piece.get());
-        WorkPiece* made = nullptr;
+        std::unique_ptr<WorkPiece> made;
         const std::string log = simtest::captureStdout([&] { made = splitter.split(true); });
         EXPECT_EQ(made, nullptr);
         EXPECT_NE(log.find("Split plane refused"), std::string::npos) << log;
@@ -282,7 +282,7 @@ TEST(SplitterPlane, CutDropsSliversNextToThePlane) {
     auto piece = make();
     SplitterPlane splitter(0, 0, 1, -8, piece.get());  // z = 8, far side above
     std::unique_ptr<WorkPiece> made;
-    simtest::captureStdout([&] { made.reset(splitter.split(true)); });
+    simtest::captureStdout([&] { made = splitter.split(true); });
     ASSERT_NE(made, nullptr);
     EXPECT_TRUE(noEmptySegment(*piece));
     EXPECT_TRUE(noEmptySegment(*made));
@@ -331,7 +331,7 @@ TEST(SplitterPlane, WithoutCutASegmentEndingOnThePlaneGoesWithItsMaterial) {
         const std::vector<Record> before = records(*piece, ref);
         SplitterPlane splitter(k.plane.a, k.plane.b, k.plane.c, k.plane.d, piece.get());
         std::unique_ptr<WorkPiece> made;
-        simtest::captureStdout([&] { made.reset(splitter.split(false)); });
+        simtest::captureStdout([&] { made = splitter.split(false); });
         ASSERT_NE(made, nullptr);
         EXPECT_TRUE(conserves(before, {piece.get(), made.get()}, ref));
         EXPECT_EQ(records(*made, ref).size(), k.movesToNewPiece ? 1u : 0u);
