@@ -1,5 +1,5 @@
 // A revolved rectangle cuts like the cylinder tool, and a revolved pair of
-// quarter arcs like the sphere tool: the same rays, to 1e-5, at axis-aligned
+// quarter arcs like the sphere tool: the same rays, to 4e-5, at axis-aligned
 // and tilted poses and along sideways sweeps.
 #include <gtest/gtest.h>
 
@@ -26,7 +26,9 @@ struct Step {
     Transform motion;
 };
 
-// Every ray of two pieces holds the same segments, ends within 1e-5.
+// Every ray of two pieces holds the same segments, ends within 4e-5: the two
+// tools see each ray from frames placed by different float products, and a
+// chord end near a grazing hit moves by a few 1e-5 at heights of about 10.
 void expectSameRays(const modifier::WorkPiece& a, const modifier::WorkPiece& b) {
     const std::size_t n[3] = {a.nx, a.ny, a.nz};
     int failures = 0;
@@ -38,8 +40,8 @@ void expectSameRays(const modifier::WorkPiece& a, const modifier::WorkPiece& b) 
                 const auto rb = simtest::intervals(simtest::ray(b, f, i, j));
                 bool same = ra.size() == rb.size();
                 for (std::size_t k = 0; same && k < ra.size(); ++k)
-                    same = std::fabs(ra[k].first - rb[k].first) <= 1e-5f &&
-                           std::fabs(ra[k].second - rb[k].second) <= 1e-5f;
+                    same = std::fabs(ra[k].first - rb[k].first) <= 4e-5f &&
+                           std::fabs(ra[k].second - rb[k].second) <= 4e-5f;
                 if (!same) {
                     ADD_FAILURE() << "family " << f << " ray (" << i << ", " << j << ") differs: " << ra.size()
                                   << " against " << rb.size() << " segments";
