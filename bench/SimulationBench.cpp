@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "geometry/JParametric.h"
-#include "simulation/BoxTool.h"
+#include "simulation/tools/BoxTool.h"
 #include "simulation/WorkPiece.h"
 #include "simulation/WorkSpace.h"
 

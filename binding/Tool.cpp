@@ -5,7 +5,7 @@
 #include "binding/JniCall.h"
 #include "geometry/Color.h"
 #include "geometry/JParametric.h"
-#include "simulation/Tool.h"
+#include "simulation/tools/Tool.h"
 
 using binding::isTrue;
 using binding::toJboolean;

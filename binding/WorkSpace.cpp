@@ -8,7 +8,7 @@
 #include "binding/JniCall.h"
 #include "geometry/Color.h"
 #include "geometry/JParametric.h"
-#include "simulation/Tool.h"
+#include "simulation/tools/Tool.h"
 #include "simulation/WorkPiece.h"
 #include "simulation/WorkSpace.h"
 

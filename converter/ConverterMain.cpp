@@ -3,15 +3,21 @@
 #include <Message.hxx>
 #include <Message_Messenger.hxx>
 #include <Message_PrinterOStream.hxx>
+#include <OSD_Signal.hxx>
 #include <Standard_Failure.hxx>
 #include <Standard_Type.hxx>
 #include <boost/program_options.hpp>
 
+#include <sys/stat.h>
+
 #include <clocale>
+#include <cmath>
 #include <cwchar>
 #include <exception>
 #include <iostream>
 #include <locale>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -50,18 +56,68 @@ po::options_description describeOptions(const ProgramTexts& texts, Options& opti
 }
 
 // Standard output carries the program's own lines, which the calling
-// application reads; the CAD library's reports go to standard error.
-void sendCadMessagesToStandardError() {
-    const Handle(Message_Messenger)& messenger = Message::DefaultMessenger();
-    messenger->RemovePrinters(STANDARD_TYPE(Message_PrinterOStream));
-    Handle(Message_PrinterOStream) printer = new Message_PrinterOStream("cerr", false);
-    printer->SetToColorize(false);
-    messenger->AddPrinter(printer);
+// application reads, and standard error one line per failure: the CAD
+// library's own reports are dropped.
+void silenceCadMessages() {
+    Message::DefaultMessenger()->RemovePrinters(STANDARD_TYPE(Message_PrinterOStream));
+}
+
+// The text on one line, without the memory addresses that texts of the CAD
+// library may carry.
+std::string oneCleanLine(const std::string& text) {
+    static const std::regex address("(0x[0-9a-fA-F]+|Address:? *[0-9a-fA-F]+)( *:)?");
+    std::string line = std::regex_replace(text, address, "");
+    for (char& c : line)
+        if (c == '\n' || c == '\r') c = ' ';
+    const std::size_t first = line.find_first_not_of(' ');
+    const std::size_t last = line.find_last_not_of(' ');
+    return first == std::string::npos ? std::string() : line.substr(first, last - first + 1);
+}
+
+std::string describeFailure(const Standard_Failure& failure) {
+    const std::string type = failure.DynamicType()->Name();
+    if (failure.IsKind(STANDARD_TYPE(OSD_Signal))) return "the CAD library crashed on it (" + type + ")";
+    const std::string message = oneCleanLine(failure.GetMessageString());
+    return "the CAD library failed (" + type + (message.empty() ? "" : ": " + message) + ")";
+}
+
+// Why an option value cannot be used, or empty when it can: the mesh
+// deflection and angle must be finite and positive, the sewing tolerance
+// finite and not negative.
+std::string checkOptionValues(const Options& options) {
+    struct Check {
+        const char* option;
+        float value;
+        bool zeroAllowed;
+    };
+    const Check checks[] = {
+        {"--sewing-tolerance", options.sewingTolerance, true},
+        {"--mesh-deflection", options.meshDeflection, false},
+        {"--mesh-angle", options.meshAngle, false},
+    };
+    for (const Check& check : checks) {
+        const bool positive = check.value > 0.0f || (check.zeroAllowed && check.value == 0.0f);
+        if (std::isfinite(check.value) && positive) continue;
+        std::ostringstream message;
+        message << "the value " << check.value << " of option '" << check.option
+                << "' is invalid: it must be a finite number " << (check.zeroAllowed ? "not below 0" : "above 0");
+        return message.str();
+    }
+    return std::string();
+}
+
+// True when both paths name one existing file (the same path, another path
+// to it, or a link).
+bool sameFile(const std::string& a, const std::string& b) {
+    struct stat first {};
+    struct stat second {};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
 }
 
 // Reads the model and writes the scene file. The exit code.
 int convert(const po::variables_map& vm, const Options& options, ImportFactory makeImport) {
-    sendCadMessagesToStandardError();
+    silenceCadMessages();
     ProgressInfo listener(vm.count("verbose") > 0);
     std::unique_ptr<ModelImport> import = makeImport();
     import->setListener(&listener);
@@ -86,7 +142,9 @@ int convert(const po::variables_map& vm, const Options& options, ImportFactory m
         }
     } else {
         // The calling application relies on exit code 0 here.
-        std::cerr << "Error: cannot read input file '" << options.input << "'" << std::endl;
+        const std::string& reason = import->getReadError();
+        std::cerr << "Error: cannot read input file '" << options.input << "'" << (reason.empty() ? "" : ": ")
+                  << reason << std::endl;
     }
     listener.progress(100);
     return EXIT_CONVERTED;
@@ -108,7 +166,7 @@ int runConverter(int argc, const wchar_t* const argv[], const ProgramTexts& text
             po::store(parsed, vm);
             po::notify(vm);
         } catch (const po::error& e) {
-            std::cerr << "Error: " << e.what() << "\n" << "Use --help to list the options." << std::endl;
+            std::cerr << "Error: " << oneCleanLine(e.what()) << " (--help lists the options)" << std::endl;
             return EXIT_BAD_COMMAND_LINE;
         }
         if (vm.count("help")) {
@@ -119,13 +177,28 @@ int runConverter(int argc, const wchar_t* const argv[], const ProgramTexts& text
             std::cout << "input file is required \n" << description << "\n";
             return EXIT_USAGE;
         }
+        const std::string invalid = checkOptionValues(options);
+        if (!invalid.empty()) {
+            std::cerr << "Error: " << invalid << std::endl;
+            return EXIT_BAD_COMMAND_LINE;
+        }
+        if (sameFile(options.input, options.output)) {
+            std::cerr << "Error: the output file '" << options.output << "' is the input file '" << options.input
+                      << "'" << std::endl;
+            return EXIT_BAD_COMMAND_LINE;
+        }
+        const std::string blocked = IfsWriter::checkTarget(options.output);
+        if (!blocked.empty()) {
+            std::cerr << "Error: the output file cannot be written: " << blocked << std::endl;
+            return EXIT_OUTPUT_FAILED;
+        }
         return convert(vm, options, makeImport);
     } catch (const Standard_Failure& e) {
-        std::cerr << "Error: " << e.DynamicType()->Name() << ": " << e.GetMessageString() << std::endl;
+        std::cerr << "Error: cannot convert '" << options.input << "': " << describeFailure(e) << std::endl;
     } catch (const std::exception& e) {
-        std::cerr << "Error: " << e.what() << std::endl;
+        std::cerr << "Error: cannot convert '" << options.input << "': " << oneCleanLine(e.what()) << std::endl;
     } catch (...) {
-        std::cerr << "Error: unexpected failure" << std::endl;
+        std::cerr << "Error: cannot convert '" << options.input << "': unexpected failure" << std::endl;
     }
     return EXIT_CONVERSION_FAILED;
 }
@@ -134,6 +207,7 @@ int runConverterMain(int argc, char** argv, const ProgramTexts& texts, ImportFac
     // Arguments arrive in the user's locale encoding. Only the character
     // type follows the user's locale, so that numbers keep their C format;
     // the options library converts values back through the global locale.
+    IfsWriter::removeTemporaryOnInterrupt();
     std::setlocale(LC_CTYPE, "");
     try {
         std::locale::global(std::locale(std::locale::classic(), std::locale(""), std::locale::ctype));

@@ -4,11 +4,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 
 namespace {
 
@@ -34,40 +34,96 @@ mode_t creationMode() {
 // cannot be represented and are refused before anything is written.
 bool fitsInt(std::size_t n) { return n <= static_cast<std::size_t>(INT_MAX); }
 
+// A colour packed for the file: each channel clamped to 0 to 1 first (NaN
+// counts as 0), so that no channel spills into its neighbours.
+int packedColor(const geom::Color& color) {
+    const auto clamp = [](float c) { return c > 0.0f ? (c < 1.0f ? c : 1.0f) : 0.0f; };
+    return geom::Color(clamp(color.r), clamp(color.g), clamp(color.b)).getRGB();
+}
+
+// The folder that holds the file at the path.
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The file that writing to the path replaces: the target of a link, else the
+// path itself.
+std::string replacedFile(const std::string& path) {
+    std::string target = path;
+    if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+        target = resolved;
+        std::free(resolved);
+    }
+    return target;
+}
+
+// The temporary file of the writer that is open, for the interrupt handler:
+// a fixed buffer, since the handler may only read memory and unlink.
+char pendingTemporary[PATH_MAX + 1];
+volatile std::sig_atomic_t pendingTemporarySet = 0;
+
+void setPendingTemporary(const std::string& path) {
+    if (path.size() > PATH_MAX) return;
+    pendingTemporarySet = 0;
+    std::memcpy(pendingTemporary, path.c_str(), path.size() + 1);
+    pendingTemporarySet = 1;
+}
+
+extern "C" void removeTemporaryAndEnd(int signalNumber) {
+    if (pendingTemporarySet) ::unlink(pendingTemporary);
+    std::signal(signalNumber, SIG_DFL);
+    std::raise(signalNumber);
+}
+
 }  // namespace
 
-IfsWriter::IfsWriter(const std::string& path) : uncaughtAtOpen(std::uncaught_exceptions()) { open(path); }
+IfsWriter::IfsWriter(const std::string& path) { open(path); }
 
-IfsWriter::~IfsWriter() {
-    if (std::uncaught_exceptions() > uncaughtAtOpen)
-        discard();
-    else
-        close();
+IfsWriter::~IfsWriter() { discard(); }
+
+std::string IfsWriter::checkTarget(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode)) return "cannot create '" + path + "': it is a directory";
+        // A device, pipe or the like is written directly.
+        if (!S_ISREG(info.st_mode)) return std::string();
+        if (::access(path.c_str(), W_OK) != 0) return systemError("cannot write", path);
+    }
+    const std::string folder = folderOf(replacedFile(path));
+    if (::stat(folder.c_str(), &info) != 0) return systemError("cannot create", path);
+    if (!S_ISDIR(info.st_mode)) {
+        errno = ENOTDIR;
+        return systemError("cannot create", path);
+    }
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) return systemError("cannot create", path);
+    return std::string();
+}
+
+void IfsWriter::removeTemporaryOnInterrupt() {
+    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) std::signal(signalNumber, removeTemporaryAndEnd);
 }
 
 bool IfsWriter::open(const std::string& path) {
     targetPath = path;
     struct stat info {};
     const bool exists = ::stat(path.c_str(), &info) == 0;
-    if (exists && !S_ISREG(info.st_mode)) {
+    if (exists && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
         // A device, pipe or the like: write to it directly.
         file = std::fopen(path.c_str(), "wb");
         if (file == nullptr) markFailed(systemError("cannot open", path));
         return file != nullptr;
     }
-    if (exists && ::access(path.c_str(), W_OK) != 0) {
-        markFailed(systemError("cannot write", path));
+    const std::string reason = checkTarget(path);
+    if (!reason.empty()) {
+        markFailed(reason);
         return false;
     }
-    // Replace the file that a link points to, not the link.
-    std::string target = path;
-    if (exists) {
-        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-            target = resolved;
-            std::free(resolved);
-        }
-    }
-    std::string pattern = target + ".XXXXXX";
+    // Replace the file that a link points to, not the link. The temporary
+    // name is short, so that every name the folder takes stays usable.
+    const std::string target = exists ? replacedFile(path) : path;
+    std::string pattern = folderOf(target) + "/.ifs-XXXXXX";
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0) {
         markFailed(systemError("cannot create", path));
@@ -75,14 +131,27 @@ bool IfsWriter::open(const std::string& path) {
     }
     tempPath = pattern;
     targetPath = target;
-    if (::fchmod(fd, creationMode()) != 0 || (file = ::fdopen(fd, "wb")) == nullptr) {
+    setPendingTemporary(tempPath);
+    // An existing file keeps its permission bits.
+    const mode_t mode = exists ? static_cast<mode_t>(info.st_mode & 07777) : creationMode();
+    if (::fchmod(fd, mode) != 0 || (file = ::fdopen(fd, "wb")) == nullptr) {
         markFailed(systemError("cannot create", path));
         ::close(fd);
-        ::unlink(tempPath.c_str());
-        tempPath.clear();
+        removeTemporary();
         return false;
     }
     return true;
+}
+
+void IfsWriter::removeTemporary() {
+    if (tempPath.empty()) return;
+    ::unlink(tempPath.c_str());
+    forgetTemporary();
+}
+
+void IfsWriter::forgetTemporary() {
+    pendingTemporarySet = 0;
+    tempPath.clear();
 }
 
 void IfsWriter::markFailed(const std::string& reason) {
@@ -98,13 +167,18 @@ bool IfsWriter::close() {
         return false;
     }
     if (std::fflush(file) != 0 || std::ferror(file)) markFailed(systemError("cannot write", targetPath));
+    // The data reaches the disk before the name does.
+    if (!failed && !tempPath.empty() && ::fsync(::fileno(file)) != 0)
+        markFailed(systemError("cannot write", targetPath));
     if (std::fclose(file) != 0) markFailed(systemError("cannot write", targetPath));
     file = nullptr;
     if (!tempPath.empty()) {
         if (!failed && std::rename(tempPath.c_str(), targetPath.c_str()) != 0)
             markFailed(systemError("cannot replace", targetPath));
-        if (failed) ::unlink(tempPath.c_str());
-        tempPath.clear();
+        if (failed)
+            removeTemporary();
+        else
+            forgetTemporary();
     }
     return !failed;
 }
@@ -115,8 +189,7 @@ void IfsWriter::discard() {
     failed = true;
     if (file != nullptr) std::fclose(file);
     file = nullptr;
-    if (!tempPath.empty()) ::unlink(tempPath.c_str());
-    tempPath.clear();
+    removeTemporary();
 }
 
 void IfsWriter::write(const void* data, std::size_t size, std::size_t count) {
@@ -253,10 +326,10 @@ void writeFaces(const std::vector<Face>& faces, bool hasNormals, bool hasTexCoor
 }
 
 void writeMaterial(const FaceMaterial& material, IfsWriter& writer) {
-    writer.writeInt(material.ambient.getRGB());
-    writer.writeInt(material.diffuse.getRGB());
-    writer.writeInt(material.specular.getRGB());
-    writer.writeInt(material.emission.getRGB());
+    writer.writeInt(packedColor(material.ambient));
+    writer.writeInt(packedColor(material.diffuse));
+    writer.writeInt(packedColor(material.specular));
+    writer.writeInt(packedColor(material.emission));
     writer.writeFloat(material.shininess);
     writer.writeInt(material.flags);
     writer.writeBool(false);

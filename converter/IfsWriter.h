@@ -3,9 +3,10 @@
 // whole scene tree through it.
 //
 // The file is written to a temporary file beside the target and renamed into
-// place by close(), so that the target is either left as it was or replaced by
-// a complete file. Any failed write is remembered; close() then removes the
-// temporary file and reports the failure.
+// place only by a successful close(), after its data reached the disk, so
+// that the target is either left as it was or replaced by a complete file.
+// Any failed write is remembered; close() then removes the temporary file and
+// reports the failure. A writer destroyed without close() discards its file.
 
 #include <cstddef>
 #include <cstdio>
@@ -17,16 +18,24 @@
 class IfsWriter {
 public:
     explicit IfsWriter(const std::string& path);
-    // Closes (and so completes) the file when close() was not called; when
-    // the writer is destroyed by an exception, the file is discarded instead.
+    // Discards the file when close() was not called.
     ~IfsWriter();
     IfsWriter(const IfsWriter&) = delete;
     IfsWriter& operator=(const IfsWriter&) = delete;
 
+    // Why a file cannot be written at the path, found without writing
+    // anything: a missing or unwritable folder, a directory or an unwritable
+    // file at the path. Empty when nothing stands in the way.
+    static std::string checkTarget(const std::string& path);
+    // Makes SIGINT, SIGTERM and SIGHUP remove the temporary file of the
+    // writer that is open, if any, before the process ends by the signal.
+    static void removeTemporaryOnInterrupt();
+
     // True while the file is open for writing.
     bool isOpen() const { return file != nullptr; }
-    // Finishes the file. True when every write succeeded and the file now
-    // stands complete at the target path; false otherwise (nothing is left
+    // Finishes the file: flushes it to disk and renames it into place. True
+    // when every write succeeded and the file now stands complete at the
+    // target path; false otherwise (nothing is left
     // at the target path that was not there before). Calling it again returns
     // the first result.
     bool close();
@@ -51,6 +60,10 @@ public:
 
 private:
     bool open(const std::string& path);
+    // Deletes the temporary file, or only lets go of its name once it was
+    // renamed into place.
+    void removeTemporary();
+    void forgetTemporary();
 
     std::FILE* file = nullptr;
     std::string targetPath;
@@ -58,7 +71,6 @@ private:
     std::string errorText;
     bool failed = false;
     bool closed = false;
-    int uncaughtAtOpen = 0;
 };
 
 void writeNode(const SceneNode& node, IfsWriter& writer);

@@ -1,5 +1,11 @@
 #include "converter/ModelImport.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 
 #include "converter/PhaseClock.h"
@@ -12,6 +18,21 @@ ModelImport::~ModelImport() { releaseRoot(); }
 void ModelImport::releaseRoot() {
     delete root;
     root = nullptr;
+}
+
+bool ModelImport::checkInput(const std::string& path) {
+    readError.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return refuse(std::strerror(errno));
+    struct stat info {};
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    ::close(fd);
+    return regular || refuse(S_ISDIR(info.st_mode) ? "it is a directory" : "it is not a regular file");
+}
+
+bool ModelImport::refuse(const std::string& reason) {
+    readError = reason;
+    return false;
 }
 
 void ModelImport::buildScene(Groups& groups, std::unique_ptr<ShapeWalk> spareFaces, double startTime) {

@@ -38,8 +38,17 @@ public:
     // Converts the file into the scene tree. False when the file cannot be
     // read (nothing is built then). Errors of the CAD library propagate.
     virtual bool read(const std::string& path) = 0;
+    // Why the last read() returned false.
+    const std::string& getReadError() const { return readError; }
 
 protected:
+    // True when the path names a regular file that can be opened for
+    // reading; otherwise refuses it, before any reader touches it (a device
+    // or a pipe could block or never end).
+    bool checkInput(const std::string& path);
+    // Records why the input cannot be read. Returns false.
+    bool refuse(const std::string& reason);
+
     using Groups = std::vector<std::unique_ptr<ShapeWalk>>;
 
     // The steps after the transfer: appends the spare-face group to the
@@ -53,4 +62,5 @@ protected:
 
 private:
     SceneNode* root = nullptr;
+    std::string readError;
 };

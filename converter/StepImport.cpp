@@ -93,8 +93,10 @@ StepImport::StepImport() = default;
 
 bool StepImport::read(const std::string& path) {
     const double start = wallClockSeconds();
+    if (!checkInput(path)) return false;
     STEPControl_Reader reader;
-    if (reader.ReadFile(path.c_str()) != IFSelect_RetDone) return false;
+    if (reader.ReadFile(path.c_str()) != IFSelect_RetDone)
+        return refuse("it is not a STEP file the reader understands");
     releaseRoot();
     readHeader(reader.StepModel());
     const Handle(StepData_StepModel) model = reader.StepModel();

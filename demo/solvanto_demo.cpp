@@ -6,7 +6,7 @@
 
 #include "geometry/Color.h"
 #include "geometry/JParametric.h"
-#include "simulation/Tool.h"
+#include "simulation/tools/Tool.h"
 #include "simulation/WorkPiece.h"
 #include "simulation/WorkSpace.h"
 

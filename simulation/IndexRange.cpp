@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "simulation/Cutter.h"
+#include "simulation/tools/Cutter.h"
 #include "simulation/DexelData.h"
 #include "simulation/RigidTransform.h"
 #include "simulation/WorkPiece.h"

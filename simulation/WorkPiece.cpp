@@ -4,11 +4,11 @@
 #include <iostream>
 #include <limits>
 #include <new>
-#include <typeinfo>
 
 #include "geometry/JParametric.h"
-#include "simulation/Cutter.h"
-#include "simulation/Tool.h"
+#include "simulation/tools/Cutter.h"
+#include "simulation/tools/ShapeKinds.h"
+#include "simulation/tools/Tool.h"
 
 namespace modifier {
 
@@ -139,7 +139,8 @@ WorkPiece* WorkPiece::build(const parametric::JParametric* shape, const Eigen::V
         return nullptr;
     }
 
-    const bool isBox = typeid(*shape) == typeid(parametric::JBox);
+    const ShapeKind* kind = findShapeKind(*shape);
+    const bool isBox = kind && kind->boxStock;
     try {
         // A stock of any other kind is the shape cut out of a full lattice.
         std::unique_ptr<Tool> shaper;

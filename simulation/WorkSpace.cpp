@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "simulation/RigidTransform.h"
-#include "simulation/Tool.h"
+#include "simulation/tools/Tool.h"
 #include "simulation/WorkPiece.h"
 
 namespace modifier {

@@ -126,8 +126,13 @@ bool IgesImport::read(const std::string& path) {
     const double start = wallClockSeconds();
     IGESControl_Controller::Init();
     Interface_Static::SetIVal("read.surfacecurve.mode", 3);
+    if (!checkInput(path)) return false;
     IGESControl_Reader reader;
-    if (reader.ReadFile(path.c_str()) != IFSelect_RetDone) return false;
+    if (reader.ReadFile(path.c_str()) != IFSelect_RetDone)
+        return refuse("it is not an IGES file the reader understands");
+    // The IGES reader takes nearly any text as a model; one without a
+    // single root to transfer is no IGES model.
+    if (reader.NbRootsForTransfer() == 0) return refuse("it holds no IGES entity to convert");
     releaseRoot();
     readHeader(reader.IGESModel());
     const Handle(Transfer_TransientProcess) process = reader.WS()->TransferReader()->TransientProcess();
@@ -135,9 +140,11 @@ bool IgesImport::read(const std::string& path) {
     std::unique_ptr<IgesShapeGroup> spareFaces(new IgesShapeGroup(&params));
     Groups groups;
     const int rootCount = reader.NbRootsForTransfer();
+    int transferred = 0;
     for (int i = 1; i <= rootCount; ++i) {
         reader.TransferOneRoot(i);
         if (reader.NbShapes() == 0) continue;
+        ++transferred;
         const TopoDS_Shape shape = reader.Shape(1);
         IgesShapeGroup* group = spareFaces.get();
         if (shape.ShapeType() != TopAbs_FACE) {
@@ -149,6 +156,7 @@ bool IgesImport::read(const std::string& path) {
         process->Clear();
         reader.ClearShapes();
     }
+    if (transferred == 0) return refuse("none of its entities could be converted");
     buildScene(groups, std::move(spareFaces), start);
     return true;
 }

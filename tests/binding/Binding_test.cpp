@@ -18,7 +18,7 @@
 #include "geometry/J2DLine.h"
 #include "geometry/J2DProfileList.h"
 #include "geometry/JParametric.h"
-#include "simulation/Tool.h"
+#include "simulation/tools/Tool.h"
 #include "simulation/WorkPiece.h"
 #include "simulation/WorkSpace.h"
 

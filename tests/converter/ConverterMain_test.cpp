@@ -2,10 +2,19 @@
 // output file, run as a separate process; and the option plumbing in-process.
 #include <gtest/gtest.h>
 
+#include <OSD_SIGSEGV.hxx>
 #include <Standard_Failure.hxx>
+#include <Standard_NullObject.hxx>
 
+#include <unistd.h>
+
+#include <functional>
+#include <iostream>
 #include <memory>
+#include <sstream>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ConverterTestSupport.h"
@@ -80,10 +89,50 @@ TEST_F(ConverterProgram, RejectedCommandLinesWriteNothing) {
         SCOPED_TRACE(args.back());
         const RunResult result = run(args);
         EXPECT_EQ(result.exitCode, converter::EXIT_BAD_COMMAND_LINE);
-        EXPECT_FALSE(result.err.empty());
+        EXPECT_EQ(lines(result.err).size(), 1u) << result.err;
         EXPECT_TRUE(result.out.empty());
         EXPECT_EQ(listDir(dir.path()), std::vector<std::string>{"box.step"});
     }
+}
+
+TEST_F(ConverterProgram, OutputNamingTheInputIsRefusedBeforeReading) {
+    ASSERT_EQ(::symlink("box.step", dir.file("soft.step").c_str()), 0);
+    ASSERT_EQ(::link(dir.file("box.step").c_str(), dir.file("hard.step").c_str()), 0);
+    const std::vector<std::uint8_t> model = readBytes(dir.file("box.step"));
+    const std::vector<std::string> files = listDir(dir.path());
+    const std::vector<std::string> outputs = {"box.step", "./box.step", dir.file("box.step"), "soft.step",
+                                              "hard.step"};
+    for (const std::string& output : outputs) {
+        SCOPED_TRACE(output);
+        const RunResult result = run({"-i", "box.step", "-o", output, "--verbose"});
+        EXPECT_EQ(result.exitCode, converter::EXIT_BAD_COMMAND_LINE);
+        EXPECT_EQ(result.out, "");  // nothing was read
+        ASSERT_EQ(lines(result.err).size(), 1u) << result.err;
+        EXPECT_NE(result.err.find(output), std::string::npos);
+        EXPECT_EQ(readBytes(dir.file("box.step")), model);
+        EXPECT_EQ(listDir(dir.path()), files);
+    }
+}
+
+TEST_F(ConverterProgram, UnusableOptionValuesAreRefusedBeforeReading) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"--mesh-deflection", "nan"}, {"--mesh-deflection", "0"},  {"--mesh-deflection", "-0.1"},
+        {"--mesh-deflection", "inf"}, {"--mesh-angle", "nan"},     {"--mesh-angle", "0"},
+        {"--mesh-angle", "-1"},       {"--mesh-angle", "inf"},     {"--sewing-tolerance", "nan"},
+        {"--sewing-tolerance", "-0.5"}, {"--sewing-tolerance", "inf"}, {"--sewing-tolerance", "-inf"},
+    };
+    for (const auto& [option, value] : cases) {
+        SCOPED_TRACE(option + " " + value);
+        const RunResult result = run({"-i", "box.step", option, value, "--verbose"});
+        EXPECT_EQ(result.exitCode, converter::EXIT_BAD_COMMAND_LINE);
+        EXPECT_EQ(result.out, "");
+        ASSERT_EQ(lines(result.err).size(), 1u) << result.err;
+        EXPECT_NE(result.err.find(option), std::string::npos) << result.err;
+        EXPECT_EQ(listDir(dir.path()), std::vector<std::string>{"box.step"});
+    }
+    // A sewing tolerance of 0 is usable.
+    EXPECT_EQ(run({"-i", "box.step", "-s", "0"}).exitCode, 0);
+    EXPECT_TRUE(readIfs(dir.file("out.ifs")));
 }
 
 TEST_F(ConverterProgram, VerboseRunPrintsItsLinesInOrder) {
@@ -139,11 +188,16 @@ TEST_F(ConverterProgram, UnreadableInputEndsWithZeroAndNoFile) {
     EXPECT_EQ(listDir(dir.path()), std::vector<std::string>{"box.step"});
 }
 
-TEST_F(ConverterProgram, OutputThatCannotBeCreated) {
-    const RunResult result = run({"-i", "box.step", "-o", "no/such/dir/out.ifs"});
-    EXPECT_EQ(result.exitCode, converter::EXIT_OUTPUT_FAILED);
-    EXPECT_NE(result.err.find("no/such/dir/out.ifs"), std::string::npos);
-    EXPECT_EQ(listDir(dir.path()), std::vector<std::string>{"box.step"});
+TEST_F(ConverterProgram, OutputThatCannotBeCreatedIsFoundBeforeReading) {
+    for (const std::string output : {"no/such/dir/out.ifs", "box.step/out.ifs", "."}) {
+        SCOPED_TRACE(output);
+        const RunResult result = run({"-i", "box.step", "-o", output, "--verbose"});
+        EXPECT_EQ(result.exitCode, converter::EXIT_OUTPUT_FAILED);
+        EXPECT_EQ(result.out, "");  // nothing was read
+        ASSERT_EQ(lines(result.err).size(), 1u) << result.err;
+        EXPECT_NE(result.err.find(output), std::string::npos);
+        EXPECT_EQ(listDir(dir.path()), std::vector<std::string>{"box.step"});
+    }
 }
 
 TEST_F(ConverterProgram, FailedWriteLeavesTheOldFile) {
@@ -176,7 +230,7 @@ struct Seen {
     int reads = 0;
     std::string path;
     ConversionParams params;
-    bool fail = false;
+    std::function<void()> fail;  // raises the failure of the read, if any
 };
 Seen seen;
 
@@ -192,7 +246,7 @@ public:
         seen.params.meshDeflection = meshDeflection();
         seen.params.meshAngle = meshAngle();
         seen.params.meshRelative = meshRelative();
-        if (seen.fail) throw Standard_Failure("simulated failure");
+        if (seen.fail) seen.fail();
         return false;
     }
 };
@@ -246,14 +300,31 @@ TEST(ConverterOptions, ValuesReachTheImportUnchanged) {
     }
 }
 
-TEST(ConverterOptions, CadLibraryErrorEndsInOrder) {
-    seen = Seen();
-    seen.fail = true;
-    TempDir dir;
-    const std::string path = dir.file("out.ifs");
-    const std::wstring output(path.begin(), path.end());
-    EXPECT_EQ(runFake({L"-i", L"in.step", L"-o", output}), converter::EXIT_CONVERSION_FAILED);
-    EXPECT_TRUE(listDir(dir.path()).empty());
+TEST(ConverterOptions, CadLibraryErrorEndsInOrderWithOneCleanLine) {
+    const std::vector<std::function<void()>> failures = {
+        [] { throw Standard_Failure("simulated failure"); },
+        [] { throw Standard_NullObject("0x55d0c0ffee10 : entity missing\nat 0x7ffc12345678"); },
+        [] { throw OSD_SIGSEGV("SIGSEGV 'segmentation violation' detected. Address 55d0c0ffee10"); },
+        [] { throw std::runtime_error("two\nlines"); },
+    };
+    for (const std::function<void()>& failure : failures) {
+        seen = Seen();
+        seen.fail = failure;
+        TempDir dir;
+        const std::string path = dir.file("out.ifs");
+        const std::wstring output(path.begin(), path.end());
+        std::ostringstream err;
+        std::streambuf* saved = std::cerr.rdbuf(err.rdbuf());
+        const int exitCode = runFake({L"-i", L"in.step", L"-o", output});
+        std::cerr.rdbuf(saved);
+        EXPECT_EQ(exitCode, converter::EXIT_CONVERSION_FAILED);
+        EXPECT_TRUE(listDir(dir.path()).empty());
+        const std::vector<std::string> errLines = lines(err.str());
+        ASSERT_EQ(errLines.size(), 1u) << err.str();
+        EXPECT_EQ(errLines[0].rfind("Error: cannot convert 'in.step': ", 0), 0u) << errLines[0];
+        EXPECT_EQ(errLines[0].find("0x"), std::string::npos) << errLines[0];
+        EXPECT_EQ(errLines[0].find("55d0c0ffee10"), std::string::npos) << errLines[0];
+    }
 }
 
 TEST_F(ConverterProgram, SampleModelOfTheDemoConverts) {

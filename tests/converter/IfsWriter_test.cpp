@@ -1,8 +1,14 @@
 // The IFS file layout, byte by byte, and the writer's handling of failures.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -168,7 +174,7 @@ TEST(IfsWriter, ChildrenAreWrittenDepthFirst) {
     EXPECT_EQ(back->getChildren()[1]->getName(), "b");
 }
 
-TEST(IfsWriter, MaterialColoursArePackedByGetRgb) {
+TEST(IfsWriter, MaterialColoursAreClampedThenPacked) {
     struct Case {
         geom::Color color;
         int packed;
@@ -178,9 +184,11 @@ TEST(IfsWriter, MaterialColoursArePackedByGetRgb) {
         {{1.0f, 1.0f, 1.0f}, 0xFFFFFF},
         {{0.999f, 0.0f, 0.0f}, 0xFE0000},
         {{0.5f, 0.5f, 0.5f}, 0x7F7F7F},
-        // Out of range: whatever getRGB gives, without undefined behaviour.
-        {{2.0f, -1.0f, nan}, geom::Color(2.0f, -1.0f, nan).getRGB()},
-        {{1e30f, 0.0f, 0.0f}, geom::Color(1e30f, 0.0f, 0.0f).getRGB()},
+        // Out of range: each channel is clamped to its own byte.
+        {{0.0f, 2.0f, 0.0f}, 0x00FF00},
+        {{2.0f, -1.0f, nan}, 0xFF0000},
+        {{-0.5f, 1e30f, 0.25f}, 0x00FF3F},
+        {{0.0f, 0.0f, -1e30f}, 0x000000},
     };
     for (const Case& c : cases) {
         SceneNode root("");
@@ -226,9 +234,86 @@ TEST(IfsWriter, ReplacesAnExistingFileOnlyWhenComplete) {
     {
         IfsWriter writer(path);
         writer.writeInt(0x01020304);
-    }  // the destructor completes the file
+    }  // without close() nothing is published
+    EXPECT_EQ(convtest::readBytes(path), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(convtest::listDir(dir.path()), std::vector<std::string>{"out.ifs"});
+    {
+        IfsWriter writer(path);
+        writer.writeInt(0x01020304);
+        EXPECT_TRUE(writer.close());
+    }
     EXPECT_EQ(convtest::readBytes(path), (Bytes{1, 2, 3, 4}));
     EXPECT_EQ(convtest::listDir(dir.path()), std::vector<std::string>{"out.ifs"});
+}
+
+TEST(IfsWriter, ReplacedFileKeepsItsPermissionBits) {
+    TempDir dir;
+    const std::string path = dir.file("out.ifs");
+    for (const mode_t mode : {0640, 0604, 0755}) {
+        SCOPED_TRACE(mode);
+        convtest::writeBytes(path, Bytes{'o', 'l', 'd'});
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+        IfsWriter writer(path);
+        writer.writeInt(5);
+        ASSERT_TRUE(writer.close()) << writer.error();
+        struct stat info {};
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, mode);
+        EXPECT_EQ(convtest::readBytes(path), (Bytes{0, 0, 0, 5}));
+    }
+}
+
+TEST(IfsWriter, EveryValidNameIsUsable) {
+    TempDir dir;
+    for (const std::size_t length : {1u, 200u, 249u, 255u}) {
+        SCOPED_TRACE(length);
+        const std::string path = dir.file(std::string(length, 'n'));
+        IfsWriter writer(path);
+        writer.writeInt(1);
+        EXPECT_TRUE(writer.close()) << writer.error();
+        EXPECT_EQ(convtest::readBytes(path), (Bytes{0, 0, 0, 1}));
+    }
+}
+
+TEST(IfsWriter, TargetsThatCannotBeWrittenAreFoundBeforeWriting) {
+    TempDir dir;
+    convtest::writeBytes(dir.file("plain"), Bytes{'x'});
+    ASSERT_EQ(::mkdir(dir.file("folder").c_str(), 0755), 0);
+    const std::vector<std::string> blocked = {dir.file("missing/out.ifs"), dir.file("plain/out.ifs"),
+                                              dir.file("folder")};
+    for (const std::string& path : blocked) {
+        SCOPED_TRACE(path);
+        const std::string reason = IfsWriter::checkTarget(path);
+        EXPECT_NE(reason.find(path), std::string::npos) << reason;
+        IfsWriter writer(path);
+        EXPECT_FALSE(writer.isOpen());
+        EXPECT_FALSE(writer.close());
+    }
+    for (const std::string& path : {dir.file("new.ifs"), dir.file("plain"), std::string("/dev/null")})
+        EXPECT_EQ(IfsWriter::checkTarget(path), "") << path;
+    EXPECT_EQ(convtest::listDir(dir.path()), (std::vector<std::string>{"folder", "plain"}));
+}
+
+TEST(IfsWriter, InterruptRemovesTheTemporaryFile) {
+    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signalNumber);
+        TempDir dir;
+        std::fflush(nullptr);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            IfsWriter::removeTemporaryOnInterrupt();
+            IfsWriter writer(dir.file("out.ifs"));
+            writer.writeInt(1);
+            ::raise(signalNumber);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(WTERMSIG(status), signalNumber);
+        EXPECT_TRUE(convtest::listDir(dir.path()).empty());
+    }
 }
 
 TEST(IfsWriter, FailedWriteGivesUpTheFile) {

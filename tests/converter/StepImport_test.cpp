@@ -189,17 +189,3 @@ TEST(StepImport, FaceRootsShareOneGroupSewnLast) {
     const int colour = fileRgbColours(path).at(0);
     for (const FaceSet* faceSet : sewn->getFaceSets()) EXPECT_EQ(faceSet->material.diffuse.getRGB(), colour);
 }
-
-TEST(StepImport, UnreadableFileBuildsNothing) {
-    TempDir dir;
-    const std::string path = dir.file("not.step");
-    writeBytes(path, {'n', 'o', 't', ' ', 's', 't', 'e', 'p'});
-    for (const std::string& input : {path, dir.file("missing.step")}) {
-        StepImport import;
-        const ImportRun result = runImport(import, input);
-        EXPECT_FALSE(result.ok);
-        EXPECT_EQ(import.getRoot(), nullptr);
-        EXPECT_TRUE(result.events.empty());
-        EXPECT_TRUE(result.out.empty());
-    }
-}

@@ -7,8 +7,8 @@
 
 #include "SimulationTestUtil.h"
 #include "geometry/JParametric.h"
-#include "simulation/BoxCutter.h"
-#include "simulation/BoxTool.h"
+#include "simulation/tools/BoxCutter.h"
+#include "simulation/tools/BoxTool.h"
 #include "simulation/WorkSpace.h"
 
 namespace {

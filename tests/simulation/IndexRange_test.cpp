@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "SimulationTestUtil.h"
-#include "simulation/Cutter.h"
+#include "simulation/tools/Cutter.h"
 #include "simulation/IndexRange.h"
 #include "simulation/WorkPiece.h"
 

@@ -8,8 +8,8 @@
 
 #include "SimulationTestUtil.h"
 #include "geometry/JParametric.h"
-#include "simulation/BoxTool.h"
-#include "simulation/Tool.h"
+#include "simulation/tools/BoxTool.h"
+#include "simulation/tools/Tool.h"
 #include "simulation/WorkPiece.h"
 
 // Lets a failed allocation in the allocation-failure test return null under

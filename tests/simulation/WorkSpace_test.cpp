@@ -7,7 +7,7 @@
 #include "geometry/Color.h"
 #include "simulation/ColorId.h"
 #include "simulation/RigidTransform.h"
-#include "simulation/Tool.h"
+#include "simulation/tools/Tool.h"
 #include "simulation/WorkPiece.h"
 #include "simulation/WorkSpace.h"
 

@@ -9,7 +9,7 @@
 
 #include "MeshCheck.h"
 #include "geometry/JParametric.h"
-#include "simulation/BoxTool.h"
+#include "simulation/tools/BoxTool.h"
 #include "simulation/SimulationTestUtil.h"
 #include "simulation/WorkPiece.h"
 #include "surface/Grid.h"

@@ -258,14 +258,3 @@ TEST(IgesImport, SewnFacesKeepTheirNamesAndColours) {
         }
     }
 }
-
-TEST(IgesImport, UnreadableFileBuildsNothing) {
-    TempDir dir;
-    const std::string path = dir.file("missing.igs");
-    IgesImport import;
-    const ImportRun result = runImport(import, path);
-    EXPECT_FALSE(result.ok);
-    EXPECT_EQ(import.getRoot(), nullptr);
-    EXPECT_TRUE(result.events.empty());
-    EXPECT_TRUE(result.out.empty());
-}

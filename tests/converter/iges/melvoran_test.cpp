@@ -2,6 +2,8 @@
 // exit codes, two other texts in the listing, four header lines.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,10 +22,11 @@ class IgesProgram : public ::testing::Test {
 protected:
     void SetUp() override { writeIges({makeBox(0, 0, 0, 1, 2, 3)}, 1, {}, dir.file("box.igs")); }
 
-    RunResult run(const std::vector<std::string>& args) {
+    RunResult run(const std::vector<std::string>& args) { return run(MELVORAN, args); }
+    RunResult run(const std::string& program, const std::vector<std::string>& args) {
         RunOptions options;
         options.workDir = dir.path();
-        return runProgram(MELVORAN, args, options);
+        return runProgram(program, args, options);
     }
 
     TempDir dir;
@@ -82,5 +85,28 @@ TEST_F(IgesProgram, ExitCodesAndFilesAsTheStepProgram) {
         EXPECT_EQ(result.exitCode, c.exitCode);
         EXPECT_EQ(!result.err.empty(), c.err) << result.err;
         EXPECT_EQ(listDir(dir.path()), std::vector<std::string>{"box.igs"});
+    }
+}
+
+TEST_F(IgesProgram, UnusableInputWritesNoFileAndSaysWhyInOneLine) {
+    writeBytes(dir.file("empty.igs"), {});
+    writeBytes(dir.file("garbage.igs"), {'n', 'o', ' ', 'm', 'o', 'd', 'e', 'l', '\n'});
+    ASSERT_EQ(::mkdir(dir.file("folder.igs").c_str(), 0755), 0);
+    const std::vector<std::string> files = listDir(dir.path());
+    for (const std::string& program : {MELVORAN, TAVROSK}) {
+        for (const std::string input : {"empty.igs", "garbage.igs", "folder.igs", "/dev/zero", "missing.igs"}) {
+            SCOPED_TRACE(program + " " + input);
+            const RunResult result = run(program, {"-i", input, "--verbose"});
+            EXPECT_EQ(result.exitCode, converter::EXIT_CONVERTED);
+            EXPECT_EQ(lines(result.out), (std::vector<std::string>{"msg:Loading...", "prg:-1", "prg:100"}));
+            const std::vector<std::string> err = lines(result.err);
+            ASSERT_EQ(err.size(), 1u) << result.err;
+            EXPECT_NE(err[0].find("'" + input + "'"), std::string::npos) << err[0];
+            const bool exists = input != "missing.igs";
+            EXPECT_EQ(err[0].find("not found") == std::string::npos && err[0].find("No such") == std::string::npos,
+                      exists)
+                << err[0];
+            EXPECT_EQ(listDir(dir.path()), files);
+        }
     }
 }

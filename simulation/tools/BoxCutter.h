@@ -3,7 +3,7 @@
 
 #include <Eigen/Core>
 
-#include "simulation/Cutter.h"
+#include "simulation/tools/Cutter.h"
 
 namespace modifier {
 

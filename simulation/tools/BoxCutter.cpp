@@ -1,4 +1,4 @@
-#include "simulation/BoxCutter.h"
+#include "simulation/tools/BoxCutter.h"
 
 #include <algorithm>
 #include <cmath>

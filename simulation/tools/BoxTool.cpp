@@ -1,35 +1,16 @@
-#include "simulation/BoxTool.h"
+#include "simulation/tools/BoxTool.h"
 
 #include <cmath>
 
-#include "geometry/Numeric.h"
+#include "geometry/JParametric.h"
 #include "simulation/WorkPiece.h"
+#include "simulation/tools/Motion.h"
 
 namespace modifier {
 
 namespace {
 
 float tenth(float half) { return static_cast<float>(0.1 * static_cast<double>(half)); }
-
-// No rotation at all (every entry of the linear part within 2^-16 of the
-// identity, off-diagonal ones included) and a travel longer than 2^-16.
-bool isPureTranslation(const matrix::Transform& motion) {
-    const auto& m = motion.matrix();
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            if (!(std::fabs(m(r, c) - (r == c ? 1.0f : 0.0f)) < geom::EPS16)) return false;
-    const Eigen::Vector3f t = motion.translation();
-    return std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]) > geom::EPS16;
-}
-
-// The tool axis a translation sweeps along: the only component at or above
-// the gap. -1 when none or more than one is.
-int sweepAxis(const Eigen::Vector3f& m, float gap) {
-    const bool x = std::fabs(m[0]) >= gap, y = std::fabs(m[1]) >= gap, z = std::fabs(m[2]) >= gap;
-    if (x) return (!y && !z) ? 0 : -1;
-    if (!y) return z ? 2 : -1;
-    return z ? -1 : 1;
-}
 
 }  // namespace
 
@@ -42,6 +23,10 @@ BoxTool::BoxTool(float halfX, float halfY, float halfZ)
       tenthY(tenth(halfY)),
       tenthZ(tenth(halfZ)),
       cutter(-halfX, halfX, -halfY, halfY, 0.0f, 2.0f * halfZ) {}
+
+std::unique_ptr<Tool> BoxTool::fromShape(const parametric::JBox& box, float /*precision*/) {
+    return std::make_unique<BoxTool>(box.halfX, box.halfY, box.halfZ);
+}
 
 void BoxTool::cut(WorkPiece& piece, const matrix::Transform& rel, const matrix::Transform& motion) {
     matrix::JOBB box = obb;
