@@ -11,7 +11,7 @@
 
 #include <Eigen/Core>
 
-#include "simulation/Cutter.h"
+#include "simulation/tools/Cutter.h"
 #include "simulation/tools/ExtrusionHear.h"
 #include "simulation/tools/ExtrusionPolygon.h"
 #include "simulation/tools/SolutionList.h"

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "simulation/Tool.h"
+#include "simulation/tools/Tool.h"
 #include "simulation/tools/ExtrusionSkewCutter.h"
 
 namespace parametric {
@@ -20,6 +20,10 @@ public:
     // line, when its profile is empty, open or crosses itself, or its height
     // is not positive. The precision is not used.
     static ExtrusionTool* build(const parametric::JExtrusion& shape, float precision);
+    // The same, for the table of shape kinds.
+    static std::unique_ptr<Tool> fromShape(const parametric::JExtrusion& shape, float precision) {
+        return std::unique_ptr<Tool>(build(shape, precision));
+    }
 
     // Cuts at rel, whatever the motion.
     void cut(WorkPiece& piece, const matrix::Transform& rel, const matrix::Transform& motion) override;

@@ -6,6 +6,7 @@
 
 #include "geometry/JParametric.h"
 #include "simulation/tools/BoxTool.h"
+#include "simulation/tools/ExtrusionTool.h"
 
 namespace modifier {
 
@@ -27,6 +28,7 @@ std::pair<std::type_index, ShapeKind> row(bool boxStock) {
 const ShapeKind* findShapeKind(const parametric::JParametric& shape) {
     static const std::pair<std::type_index, ShapeKind> kinds[] = {
         row<parametric::JBox, BoxTool>(true),
+        row<parametric::JExtrusion, ExtrusionTool>(false),
     };
     const std::type_index kind(typeid(shape));
     for (const auto& k : kinds)

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "CutOracle.h"
 #include "ExtrusionProfiles.h"
 #include "SimulationTestUtil.h"
 #include "geometry/JParametric.h"
@@ -19,6 +20,7 @@
 #include "simulation/tools/ExtrusionOutline.h"
 #include "simulation/tools/ExtrusionSkewCutter.h"
 #include "simulation/tools/ExtrusionTool.h"
+#include "simulation/tools/Tool.h"
 
 namespace {
 
@@ -202,6 +204,37 @@ TEST(ExtrusionOracle, PieceAtAxisAlignedPoses) {
         pose.translation() = Vector3f(0.25f * static_cast<float>(rng() % 5), 0.25f * static_cast<float>(rng() % 5), -1);
         tool->cut(*piece, pose, matrix::Transform::Identity());
         checkPiece(*piece, s, pose, failures, "axis-aligned pose, trial " + std::to_string(trial));
+    }
+}
+
+// The tool the factory makes, in a workspace, through the shared oracle.
+TEST(ExtrusionOracle, FactoryToolInAWorkspace) {
+    std::mt19937 rng(3);
+    for (int trial = 0; trial < 6; ++trial) {
+        const Scene s = randomScene(rng, trial % 2 == 0 ? 0.25f : 0.0f);
+        const extest::Region region(*s.profile);
+        const float height = s.height;
+        const simtest::Membership body = [&region, height](const Vector3f& q, float grow) {
+            const float m = std::fabs(grow);
+            const int plane = region.classify(J2DPoint(q[0], q[1]), m);
+            if (grow < 0) return plane > 0 && q[2] >= m && q[2] <= height - m;
+            return plane >= 0 && q[2] >= -m && q[2] <= height + m;
+        };
+        parametric::JExtrusion shape(*s.profile, s.height);
+        std::unique_ptr<modifier::Tool> tool(modifier::Tool::build(&shape, 0.1f));
+        ASSERT_TRUE(tool);
+        simtest::CutScene scene;
+        ASSERT_TRUE(scene.make(std::move(tool)));
+        const matrix::Transform pose = simtest::randomPose(rng);
+        scene.moveTo(pose);
+        scene.expectRemoved(pose, body);
+        // Moved on along its axis, it has removed its body at both poses.
+        matrix::Transform next = pose;
+        next.translation() = pose * Vector3f(0, 0, 0.5f);
+        scene.moveTo(next);
+        scene.expectRemoved(next, [&](const Vector3f& q, float grow) {
+            return body(q, grow) || body(q + Vector3f(0, 0, 0.5f), grow);
+        });
     }
 }
 
