@@ -47,15 +47,34 @@ bool segmentsMeet(const J2DPoint& a, const J2DPoint& b, const J2DPoint& c, const
 }
 
 // Whether a closed path meets itself anywhere but where consecutive
-// segments join.
+// segments join. Segments are swept in order of their lowest x, so only
+// those whose bounds overlap are compared.
 bool pathMeetsItself(const parametric::PointList& path) {
     const int n = static_cast<int>(path.number());
     if (n < 4) return false;
-    for (int i = 0; i < n; ++i)
-        for (int j = i + 2; j < n; ++j) {
-            if (i == 0 && j == n - 1) continue;
-            if (segmentsMeet(*path.p(i), *path.pn(i + 1), *path.p(j), *path.pn(j + 1))) return true;
+    struct Bounds {
+        float x0, x1, y0, y1;
+        int index;
+    };
+    std::vector<Bounds> segments;
+    segments.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const J2DPoint& a = *path.p(i);
+        const J2DPoint& b = *path.pn(i + 1);
+        segments.push_back({std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y), i});
+    }
+    std::sort(segments.begin(), segments.end(), [](const Bounds& a, const Bounds& b) { return a.x0 < b.x0; });
+    for (std::size_t k = 0; k < segments.size(); ++k) {
+        const Bounds& s = segments[k];
+        for (std::size_t m = k + 1; m < segments.size() && segments[m].x0 <= s.x1; ++m) {
+            const Bounds& t = segments[m];
+            if (t.y0 > s.y1 || s.y0 > t.y1) continue;
+            const int gap = std::abs(s.index - t.index);
+            if (gap == 1 || gap == n - 1) continue;
+            if (segmentsMeet(*path.p(s.index), *path.pn(s.index + 1), *path.p(t.index), *path.pn(t.index + 1)))
+                return true;
         }
+    }
     return false;
 }
 

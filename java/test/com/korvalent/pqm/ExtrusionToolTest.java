@@ -44,17 +44,6 @@ class ExtrusionToolTest {
         return shape;
     }
 
-    /** An open profile: three sides of a square. */
-    private static long openExtrusion() {
-        long list = WQmLibrary.newProfileList();
-        WQmLibrary.ProfileList_addLine(list, 0, 0, 1, 0);
-        WQmLibrary.ProfileList_addLine(list, 1, 0, 1, 1);
-        WQmLibrary.ProfileList_addLine(list, 1, 1, 0, 1);
-        long shape = WQmLibrary.newExtrusion(list, 1);
-        WQmLibrary.disposeProfileList(list);
-        return shape;
-    }
-
     /** A profile whose sides cross: a bow tie. */
     private static long crossingExtrusion() {
         long list = WQmLibrary.newProfileList();
@@ -131,7 +120,7 @@ class ExtrusionToolTest {
 
     @Test
     void openOrCrossingProfilesMakeNoToolAndNoPiece() {
-        for (long shape : new long[] {openExtrusion(), crossingExtrusion()}) {
+        for (long shape : new long[] {ExtrusionProbe.openExtrusion(), crossingExtrusion()}) {
             assertEquals(0L, WQmLibrary.newTool(shape, 0.1f));
             assertEquals(0L, WQmLibrary.newPiece(shape, 0.1f));
             long workSpace = WQmLibrary.newWorkSpace(0.1f);
