@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <typeinfo>
 
 #include "geometry/J2DArc.h"
@@ -140,12 +141,23 @@ std::string makeOutline(const parametric::J2DProfileList& profile, ExtrusionOutl
     outline = ExtrusionOutline();
     const std::size_t n = profile.size();
     if (n == 0) return "empty profile";
+    // Ends join within the precision of their coordinates; the region has
+    // area compared with the square of its extent.
     float scale = 1.0f;
+    float lo[2] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
+    float hi[2] = {-std::numeric_limits<float>::max(), -std::numeric_limits<float>::max()};
     for (const parametric::JA2DProfile* e : profile) {
         if (!finite(e->p0) || !finite(e->p1)) return "empty profile";
-        scale = std::max({scale, std::fabs(e->p0.x), std::fabs(e->p0.y), std::fabs(e->p1.x), std::fabs(e->p1.y)});
+        for (const J2DPoint& p : {e->p0, e->p1}) {
+            scale = std::max({scale, std::fabs(p.x), std::fabs(p.y)});
+            lo[0] = std::min(lo[0], p.x);
+            lo[1] = std::min(lo[1], p.y);
+            hi[0] = std::max(hi[0], p.x);
+            hi[1] = std::max(hi[1], p.y);
+        }
     }
     const float joinTolerance = geom::EPS16 * scale;
+    const double extent = std::max(double(hi[0]) - lo[0], double(hi[1]) - lo[1]);
 
     // Start points, a point that repeats the previous one left out; the
     // sampled boundary for the crossing test alongside.
@@ -181,7 +193,7 @@ std::string makeOutline(const parametric::J2DProfileList& profile, ExtrusionOutl
     }
 
     const double area = outline.area();
-    if (!(std::fabs(area) > double(geom::EPS16) * scale * scale)) return "empty profile";
+    if (!(std::fabs(area) > double(geom::EPS16) * extent * extent)) return "empty profile";
     // Three or more chords must bound a simple polygon to be decomposed;
     // fewer (a disc of two arcs) leave the segments alone.
     if (count >= 3 && outline.points.isSelfCrossingPolygon()) return "self-crossing profile";

@@ -147,6 +147,9 @@ TEST(ExtrusionCutter, BulgeAddsAndNotchRemoves) {
     bulge.rho[1] = 0.5f;
     auto out = cutterOf(bulge, 1.0f);
     expectIntervals(cutRay(*out, Vector3f(-3, 0.5f, 0.5f), Vector3f::UnitX())->removed, {{3, 4.5f}});
+    // On the chord, which both the square and the segment bound.
+    expectIntervals(cutRay(*out, Vector3f(1, -3, 0.5f), Vector3f::UnitY())->removed, {{3, 4}});
+    expectIntervals(cutRay(*out, Vector3f(1, 0.5f, -3), Vector3f::UnitZ())->removed, {{3, 4}});
     // A rectangle whose right side cuts in as a half circle about (2, 0.5).
     ProfileSpec notch = lines({{0, 0}, {2, 0}, {2, 1}, {0, 1}});
     notch.rho[1] = -0.5f;
@@ -172,6 +175,32 @@ TEST(ExtrusionCutter, SlightlyTiltedRayMeetsTheSegmentAlongTheTool) {
         const Vector3f o(x - 55 * e / u[2], 0.5f, -50);
         auto cut = cutRay(*cutter, o, u);
         expectIntervals(cut->removed, {{50 / u[2], 60 / u[2]}}, 1e-3f);
+    }
+}
+
+// Far from the origin, rays starting far from the tool: the parts' shared
+// boundary still joins, with no sliver left on the diagonal.
+TEST(ExtrusionCutter, FarToolAndFarRaysLeaveNoSliver) {
+    ProfileSpec far = kEll;
+    for (J2DPoint& p : far.points) p = J2DPoint(p.x + 1000, p.y + 1000);
+    auto cutter = cutterOf(far, 1.0f);
+    ASSERT_EQ(cutter->getParts().size(), 2u);
+    for (const Vector3f& u : {Vector3f(0.6f, 0.8f, 0), Vector3f(0.8f, 0.6f, 0), Vector3f(1, 1, 0).normalized(),
+                              Vector3f(0.3f, 0.9f, 0.1f).normalized()}) {
+        // Through (1000.5, 1000.5, 0.5), inside the L's corner square, from 3000 away.
+        const Vector3f at(1000.5f, 1000.5f, 0.5f);
+        const Vector3f o = at - 3000 * u;
+        modifier::DexelData ray;
+        simtest::fill(ray, {{2990, 3010}});
+        modifier::Dexel dexel;
+        dexel.data = &ray;
+        dexel.direction = u;
+        cutter->setDirection(u);
+        cutter->cut(dexel, o);
+        const auto left = simtest::intervals(ray);
+        ASSERT_EQ(left.size(), 2u) << u.transpose();
+        EXPECT_LT(left[0].second, 3000 - 0.5f) << u.transpose();
+        EXPECT_GT(left[1].first, 3000 + 0.5f) << u.transpose();
     }
 }
 
