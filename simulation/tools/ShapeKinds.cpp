@@ -11,6 +11,7 @@
 #include "simulation/tools/RhombusTool.h"
 #include "simulation/tools/SphereTool.h"
 #include "simulation/tools/RevolutionTool.h"
+#include "simulation/tools/ExtrusionTool.h"
 
 namespace modifier {
 
@@ -37,6 +38,7 @@ const ShapeKind* findShapeKind(const parametric::JParametric& shape) {
         row<parametric::JSphere, SphereTool>(false),
         row<parametric::JRhombus, RhombusTool>(false),
         row<parametric::JRevolution, RevolutionTool>(false),
+        row<parametric::JExtrusion, ExtrusionTool>(false),
     };
     const std::type_index kind(typeid(shape));
     for (const auto& k : kinds)
