@@ -208,11 +208,11 @@ void BM_QuarticSolver(benchmark::State& state) {
 }
 BENCHMARK(BM_QuarticSolver);
 
-modifier::WorkPiece* stock() {
+std::unique_ptr<modifier::WorkPiece> stock() {
     parametric::JBox shape(25, 25, 12.5f);
     std::ostringstream sink;
     std::streambuf* old = std::cout.rdbuf(sink.rdbuf());
-    modifier::WorkPiece* piece = modifier::WorkPiece::build(&shape, Vector3f(0.1f, 0.1f, 0.1f));
+    std::unique_ptr<modifier::WorkPiece> piece = modifier::WorkPiece::build(&shape, Vector3f(0.1f, 0.1f, 0.1f));
     std::cout.rdbuf(old);
     return piece;
 }
@@ -225,12 +225,12 @@ std::unique_ptr<modifier::Tool> bullNose() {
     p.append(new parametric::J2DLine({3, 1}, {3, 12}));
     p.append(new parametric::J2DLine({3, 12}, {0, 12}));
     parametric::JRevolution shape(p);
-    return std::unique_ptr<modifier::Tool>(modifier::Tool::build(&shape, 0.1f));
+    return modifier::Tool::build(&shape, 0.1f);
 }
 
 // A tilted cut at the pose: every ray family goes through the skew cutter.
 void BM_BullNoseTiltedCut(benchmark::State& state) {
-    std::unique_ptr<modifier::WorkPiece> piece(stock());
+    std::unique_ptr<modifier::WorkPiece> piece = stock();
     auto tool = bullNose();
     Transform pose = Transform::Identity();
     pose.linear() = Eigen::AngleAxisf(0.4f, Vector3f(1, 1, 0).normalized()).toRotationMatrix();
@@ -245,7 +245,7 @@ BENCHMARK(BM_BullNoseTiltedCut)->Unit(benchmark::kMillisecond);
 
 // An upright tool swept sideways by 0.5 per step.
 void BM_BullNoseSideSweep(benchmark::State& state) {
-    std::unique_ptr<modifier::WorkPiece> piece(stock());
+    std::unique_ptr<modifier::WorkPiece> piece = stock();
     auto tool = bullNose();
     Transform pose = Transform::Identity(), motion = Transform::Identity();
     motion.translation() = Vector3f(-0.5f, 0, 0);

@@ -20,11 +20,11 @@ using matrix::Transform;
 using modifier::WorkPiece;
 
 // 100 x 100 x 50 mm at 0.1 mm.
-WorkPiece* buildStock() {
+std::unique_ptr<WorkPiece> buildStock() {
     parametric::JBox shape(50, 50, 25);
     std::ostringstream sink;
     std::streambuf* old = std::cout.rdbuf(sink.rdbuf());
-    WorkPiece* piece = WorkPiece::build(&shape, Eigen::Vector3f(0.1f, 0.1f, 0.1f));
+    std::unique_ptr<WorkPiece> piece = WorkPiece::build(&shape, Eigen::Vector3f(0.1f, 0.1f, 0.1f));
     std::cout.rdbuf(old);
     return piece;
 }
@@ -122,9 +122,9 @@ void BM_StepWithoutOverlap(benchmark::State& state) {
     parametric::JBox toolShape(5, 5, 15), pieceShape(5, 5, 5);
     std::ostringstream sink;
     std::streambuf* old = std::cout.rdbuf(sink.rdbuf());
-    ws.addPiece(WorkPiece::build(&pieceShape, Eigen::Vector3f(0.5f, 0.5f, 0.5f)));
+    ws.addPiece(WorkPiece::build(&pieceShape, Eigen::Vector3f(0.5f, 0.5f, 0.5f)).release());
     std::cout.rdbuf(old);
-    modifier::Tool* tool = modifier::Tool::build(&toolShape, 0.1f);
+    modifier::Tool* tool = modifier::Tool::build(&toolShape, 0.1f).release();
     ws.addTool(tool);
     float x = 100;
     for (auto _ : state) {

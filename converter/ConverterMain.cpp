@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "converter/CadSignals.h"
 #include "converter/IfsWriter.h"
 #include "converter/ProgressInfo.h"
 
@@ -131,7 +132,7 @@ int convert(const po::variables_map& vm, const Options& options, ImportFactory m
 
     listener.message("Loading...");
     listener.progress(-1);
-    if (import->read(options.input)) {
+    if (underCadSignals([&] { return import->read(options.input); })) {
         listener.message("Writing...");
         listener.progress(-1);
         IfsWriter writer(options.output);
@@ -207,6 +208,7 @@ int runConverterMain(int argc, char** argv, const ProgramTexts& texts, ImportFac
     // Arguments arrive in the user's locale encoding. Only the character
     // type follows the user's locale, so that numbers keep their C format;
     // the options library converts values back through the global locale.
+    enableCadSignals();
     IfsWriter::removeTemporaryOnInterrupt();
     std::setlocale(LC_CTYPE, "");
     try {

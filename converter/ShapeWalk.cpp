@@ -20,6 +20,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "converter/CadSignals.h"
+
 namespace {
 
 const char* const UNKNOWN_NAME = "UNKNOWN";
@@ -163,7 +165,7 @@ SceneNode* ShapeWalk::sewFaces(const Handle(TopTools_HSequenceOfShape)& faces) {
         colors.push_back(ownColor(faces->Value(k)));
         sewing.Add(faces->Value(k));
     }
-    sewing.Perform();
+    underCadSignals([&] { sewing.Perform(); });
     TopoDS_Shape sewn = sewing.SewedShape();
 
     if (sewn.IsNull() || sewn.ShapeType() != TopAbs_SHELL) {
@@ -252,5 +254,7 @@ FaceSet* ShapeWalk::triangulate(const TopoDS_Face& face, const geom::Color& colo
 }
 
 void ShapeWalk::mesh(const TopoDS_Shape& shape) const {
-    const BRepMesh_IncrementalMesh mesher(shape, params->meshDeflection, params->meshRelative, params->meshAngle);
+    underCadSignals([&] {
+        const BRepMesh_IncrementalMesh mesher(shape, params->meshDeflection, params->meshRelative, params->meshAngle);
+    });
 }

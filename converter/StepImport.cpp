@@ -24,8 +24,10 @@
 #include <iostream>
 #include <memory>
 
+#include "converter/CadSignals.h"
 #include "converter/PhaseClock.h"
 #include "converter/ShapeGroup.h"
+#include "converter/TransferFailures.h"
 
 namespace {
 
@@ -95,7 +97,7 @@ bool StepImport::read(const std::string& path) {
     const double start = wallClockSeconds();
     if (!checkInput(path)) return false;
     STEPControl_Reader reader;
-    if (reader.ReadFile(path.c_str()) != IFSelect_RetDone)
+    if (underCadSignals([&] { return reader.ReadFile(path.c_str()); }) != IFSelect_RetDone)
         return refuse("it is not a STEP file the reader understands");
     releaseRoot();
     readHeader(reader.StepModel());
@@ -110,10 +112,15 @@ bool StepImport::read(const std::string& path) {
     Groups groups;
     const int rootCount = reader.NbRootsForTransfer();
     std::cout << "Number of roots: " << rootCount << std::endl;
+    TransferFailures failures(reader.WS());
     for (int i = 1; i <= rootCount; ++i) {
         std::cout << "------ Transferring root [" << i << "] -------" << std::endl;
-        reader.TransferRoot(i);
-        if (reader.NbShapes() == 0) continue;
+        underCadSignals([&] { return reader.TransferRoot(i); });
+        failures.noteEntities(process);
+        if (reader.NbShapes() == 0) {
+            failures.noteRootWithoutShape();
+            continue;
+        }
         const TopoDS_Shape shape = reader.OneShape();
         ShapeGroup* group = spareFaces.get();
         if (shape.ShapeType() != TopAbs_FACE) {
@@ -130,6 +137,7 @@ bool StepImport::read(const std::string& path) {
         process->Clear();
         reader.ClearShapes();
     }
+    failures.report(path, rootCount);
     buildScene(groups, std::move(spareFaces), start);
     return true;
 }

@@ -39,17 +39,18 @@ int main() {
     // A 60 x 40 x 20 mm block standing on z = 0, sampled every 0.25 mm.
     parametric::JBox stockShape(30, 20, 10);
     std::cout << "stock 60 x 40 x 20 mm, requested spacing 0.25 mm\n";
-    modifier::WorkPiece* piece = modifier::WorkPiece::build(&stockShape, Eigen::Vector3f(0.25f, 0.25f, 0.25f));
-    if (!piece) return 1;
+    std::unique_ptr<modifier::WorkPiece> stock = modifier::WorkPiece::build(&stockShape, Eigen::Vector3f(0.25f, 0.25f, 0.25f));
+    modifier::WorkPiece* piece = stock.get();
+    if (!stock) return 1;
     std::cout << "lattice " << piece->nx << " x " << piece->ny << " x " << piece->nz << " points, spacing "
               << piece->m_delta.transpose() << " mm, grid origin " << piece->gridOrigin.transpose() << "\n";
 
     modifier::WorkSpace ws(0.01f);
     piece->setColor(geom::COLOR_SILVER);
-    ws.addPiece(piece);
+    ws.addPiece(stock.release());  // the workspace owns it from here
     // A 10 x 10 x 30 mm box tool; it is made at the identity like every new tool.
     parametric::JBox toolShape(5, 5, 15);
-    modifier::Tool* tool = modifier::Tool::build(&toolShape, ws.getPrecision());
+    modifier::Tool* tool = modifier::Tool::build(&toolShape, ws.getPrecision()).release();
     tool->setColor(geom::COLOR_RED);
     ws.addTool(tool);
     for (std::size_t c = 0; c < piece->cellCount(); ++c) piece->cellBuffers[c].dirty = false;

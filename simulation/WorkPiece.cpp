@@ -113,7 +113,7 @@ void WorkPiece::createCells(std::size_t cx, std::size_t cy, std::size_t cz) {
     cellStrides[2] = 1;
 }
 
-WorkPiece* WorkPiece::build(const parametric::JParametric* shape, const Eigen::Vector3f& spacing) {
+std::unique_ptr<WorkPiece> WorkPiece::build(const parametric::JParametric* shape, const Eigen::Vector3f& spacing) {
     if (!shape) {
         std::cout << "WorkPiece: no shape" << std::endl;
         return nullptr;
@@ -145,7 +145,7 @@ WorkPiece* WorkPiece::build(const parametric::JParametric* shape, const Eigen::V
         // A stock of any other kind is the shape cut out of a full lattice.
         std::unique_ptr<Tool> shaper;
         if (!isBox) {
-            shaper.reset(Tool::build(shape, spacing[0]));
+            shaper = Tool::build(shape, spacing[0]);
             if (!shaper) {
                 std::cout << "WorkPiece: no tool can shape a stock of this kind" << std::endl;
                 return nullptr;
@@ -164,7 +164,7 @@ WorkPiece* WorkPiece::build(const parametric::JParametric* shape, const Eigen::V
             shaper->cut(*piece, identity, identity);
             piece->inverterPiece();
         }
-        return piece.release();
+        return piece;
     } catch (const std::bad_alloc&) {
         std::cout << "WorkPiece: out of memory for lattice (" << n[0] << " " << n[1] << " " << n[2] << ")"
                   << std::endl;
@@ -296,7 +296,5 @@ std::size_t WorkPiece::getMemoryUsage() const {
     if (dexelsZ) bytes += getMemoryUsage(dexelsZ.get(), dexelsZ.get() + nx * ny);
     return bytes;
 }
-
-void WorkPiece::debug() const { debug(0, nx, 0, ny, 0, nz); }
 
 }  // namespace modifier

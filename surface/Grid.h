@@ -14,7 +14,7 @@
 #include "surface/GridPoint.h"
 #include "surface/Loop.h"
 #include "surface/NodeFinder.h"
-#include "surface/TriangleBuffer.h"
+#include "simulation/TriangleBuffer.h"
 
 namespace modifier {
 

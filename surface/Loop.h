@@ -12,7 +12,7 @@
 
 #include "simulation/DexelData.h"
 #include "surface/CubeTables.h"
-#include "surface/TriangleBuffer.h"
+#include "simulation/TriangleBuffer.h"
 
 namespace modifier {
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "simulation/WorkPiece.h"
+#include "surface/Grid.h"
 
 namespace modifier {
 
@@ -45,6 +46,11 @@ void cellsHolding(std::size_t index, std::size_t cells, std::size_t out[2], std:
 }
 
 }  // namespace
+
+Grid& WorkPiece::surfaceGrid() {
+    if (!grid) grid = std::unique_ptr<Grid, void (*)(Grid*)>(new Grid(savedDelta), [](Grid* g) { delete g; });
+    return *grid;
+}
 
 void WorkPiece::updateGrid(Grid* g, std::size_t ix0, std::size_t iy0, std::size_t iz0) {
     const std::size_t s = g->step;
@@ -86,6 +92,7 @@ void WorkPiece::createGridFaces(bool all) {
     // are rebuilt again after the pass, until no node moves.
     std::vector<std::size_t> rebuilt;  // cell indices in rebuild order: rebuild n made rebuilt[n - 1]
     std::vector<RayMove> moves;
+    Grid& grid = surfaceGrid();
     auto rebuild = [&](const std::size_t c[3]) {
         const std::size_t index = cellIndex(c);
         TriangleBuffer& buffer = cellBuffers[index];

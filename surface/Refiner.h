@@ -14,7 +14,7 @@
 
 #include "simulation/ColorId.h"
 #include "simulation/DexelData.h"
-#include "surface/TriangleBuffer.h"
+#include "simulation/TriangleBuffer.h"
 
 namespace modifier {
 

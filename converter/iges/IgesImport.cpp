@@ -23,7 +23,9 @@
 #include <iostream>
 #include <memory>
 
+#include "converter/CadSignals.h"
 #include "converter/PhaseClock.h"
+#include "converter/TransferFailures.h"
 #include "converter/iges/IgesShapeGroup.h"
 
 namespace {
@@ -128,7 +130,7 @@ bool IgesImport::read(const std::string& path) {
     Interface_Static::SetIVal("read.surfacecurve.mode", 3);
     if (!checkInput(path)) return false;
     IGESControl_Reader reader;
-    if (reader.ReadFile(path.c_str()) != IFSelect_RetDone)
+    if (underCadSignals([&] { return reader.ReadFile(path.c_str()); }) != IFSelect_RetDone)
         return refuse("it is not an IGES file the reader understands");
     // The IGES reader takes nearly any text as a model; one without a
     // single root to transfer is no IGES model.
@@ -141,9 +143,14 @@ bool IgesImport::read(const std::string& path) {
     Groups groups;
     const int rootCount = reader.NbRootsForTransfer();
     int transferred = 0;
+    TransferFailures failures(reader.WS());
     for (int i = 1; i <= rootCount; ++i) {
-        reader.TransferOneRoot(i);
-        if (reader.NbShapes() == 0) continue;
+        underCadSignals([&] { return reader.TransferOneRoot(i); });
+        failures.noteEntities(process);
+        if (reader.NbShapes() == 0) {
+            failures.noteRootWithoutShape();
+            continue;
+        }
         ++transferred;
         const TopoDS_Shape shape = reader.Shape(1);
         IgesShapeGroup* group = spareFaces.get();
@@ -157,6 +164,7 @@ bool IgesImport::read(const std::string& path) {
         reader.ClearShapes();
     }
     if (transferred == 0) return refuse("none of its entities could be converted");
+    failures.report(path, rootCount);
     buildScene(groups, std::move(spareFaces), start);
     return true;
 }

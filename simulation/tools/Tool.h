@@ -2,6 +2,8 @@
 // The abstract tool: a work item that removes from a piece the material it
 // occupies, at its pose or along its motion since the previous step.
 
+#include <memory>
+
 #include "geometry/Transform.h"
 #include "simulation/WorkItem.h"
 
@@ -15,10 +17,10 @@ class WorkPiece;
 
 class Tool : public WorkItem {
 public:
-    // The tool of the shape's kind, owned by the caller, with the work-item
+    // The tool of the shape's kind with the work-item
     // defaults; null for a null shape or a kind that has no tool. The shape
     // may be disposed afterwards.
-    static Tool* build(const parametric::JParametric* shape, float precision);
+    static std::unique_ptr<Tool> build(const parametric::JParametric* shape, float precision);
 
     // Removes the tool's material from the piece. rel is the tool's pose in
     // the piece's frame; motion is inverse(previous rel) * rel, the identity

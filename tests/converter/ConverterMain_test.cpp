@@ -339,3 +339,28 @@ TEST_F(ConverterProgram, SampleModelOfTheDemoConverts) {
     EXPECT_EQ(faceSets.size(), 4u * 7u);
     for (const FaceSet* faceSet : faceSets) EXPECT_NE(faceSet->material.diffuse.getRGB(), 0x7F7F7F);
 }
+
+TEST_F(ConverterProgram, PartialConversionSaysWhatWasLost) {
+    const RunResult made = runProgram(MAKE_SAMPLE_STEP_PATH, {dir.file("block.step"), "1"});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    ASSERT_EQ(run({"-i", "block.step", "-o", "whole.ifs"}).err, "");
+    // A negative radius: the transfer of the drilled hole's surface fails,
+    // and its face with it.
+    std::string text;
+    for (const std::uint8_t byte : readBytes(dir.file("block.step"))) text += static_cast<char>(byte);
+    const std::size_t at = text.find("CYLINDRICAL_SURFACE('',");
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t radius = text.find(',', text.find(',', at) + 1) + 1;
+    text.insert(radius, "-");
+    writeBytes(dir.file("damaged.step"), std::vector<std::uint8_t>(text.begin(), text.end()));
+
+    const RunResult result = run({"-i", "damaged.step", "-o", "part.ifs"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(lines(result.err),
+              std::vector<std::string>{"Warning: 'damaged.step' converted only in part: 0 of 1 roots gave no shape, "
+                                       "1 entities could not be read or transferred"});
+    const std::unique_ptr<SceneNode> whole = readIfs(dir.file("whole.ifs"));
+    const std::unique_ptr<SceneNode> part = readIfs(dir.file("part.ifs"));
+    ASSERT_TRUE(whole && part);
+    EXPECT_EQ(allFaceSets(*part).size() + 1, allFaceSets(*whole).size());
+}

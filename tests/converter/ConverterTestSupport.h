@@ -143,6 +143,8 @@ ImportRun runImport(ModelImport& import, const std::string& path);
 
 struct RunResult {
     int exitCode = -1;  // -1 when the program did not exit normally
+    int signal = 0;     // the signal that ended the program, 0 when none did
+    bool timedOut = false;  // killed after the time limit
     std::string out;
     std::string err;
 };
@@ -151,6 +153,7 @@ struct RunOptions {
     std::string workDir;              // empty: the current directory
     long fileSizeLimit = -1;          // bytes; -1: no limit
     std::vector<std::string> environment;  // extra NAME=value entries
+    double timeLimit = 0.0;           // wall seconds after which the program is killed; 0: none
 };
 
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args,

@@ -98,7 +98,7 @@ TEST(BoxCutter, SlabStep) {
 
 TEST(BoxTool, BuiltFromABoxShape) {
     parametric::JBox shape(1, 2, 3);
-    std::unique_ptr<modifier::Tool> tool(modifier::Tool::build(&shape, 0.1f));
+    std::unique_ptr<modifier::Tool> tool = modifier::Tool::build(&shape, 0.1f);
     ASSERT_NE(tool, nullptr);
     EXPECT_EQ(tool->obb.semiExt, shape.obb->semiExt);
     EXPECT_EQ(tool->obb.orCenter, shape.obb->orCenter);
@@ -159,7 +159,7 @@ protected:
         stock = simtest::boxStock(10, 10, 10, 1).release();  // z from 0 to 20, spacing s
         ASSERT_NE(stock, nullptr);
         parametric::JBox shape(2, 2, 2);  // tool: |x|, |y| <= 2, 0 <= z <= 4
-        tool = static_cast<BoxTool*>(modifier::Tool::build(&shape, 1.0f));
+        tool = static_cast<BoxTool*>(modifier::Tool::build(&shape, 1.0f).release());
         tool->setColor(geom::COLOR_RED);
         ws.addPiece(stock);
         ws.addTool(tool);

@@ -83,7 +83,7 @@ namespace simtest {
 inline std::unique_ptr<modifier::WorkPiece> boxStock(float hx, float hy, float hz, float spacing) {
     parametric::JBox shape(hx, hy, hz);
     std::unique_ptr<modifier::WorkPiece> piece;
-    captureStdout([&] { piece.reset(modifier::WorkPiece::build(&shape, Eigen::Vector3f(spacing, spacing, spacing))); });
+    captureStdout([&] { piece = modifier::WorkPiece::build(&shape, Eigen::Vector3f(spacing, spacing, spacing)); });
     return piece;
 }
 

@@ -6,6 +6,7 @@
 #include "com_korvalent_pqm_WQmLibrary.h"
 #include "simulation/SimulationTestUtil.h"
 #include "simulation/WorkPiece.h"
+#include "surface/Grid.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ TEST(PieceSurfaceJni, SkipSetsTheStepAndFlagsEveryCell) {
     for (const Case& c : cases) {
         simtest::clearDirty(*piece);
         setSkip(*piece, c.n);
-        EXPECT_EQ(piece->grid.step, c.step) << c.n;
+        EXPECT_EQ(piece->surfaceGrid().step, c.step) << c.n;
         EXPECT_EQ(simtest::dirtyCells(*piece).size(), c.dirty ? piece->cellCount() : 0u) << c.n;
     }
 }

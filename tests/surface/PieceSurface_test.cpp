@@ -23,7 +23,7 @@ void rebuild(WorkPiece& piece, bool all) {
 }
 
 void setSkip(WorkPiece& piece, std::uint64_t step) {
-    piece.grid.step = step;
+    piece.surfaceGrid().step = step;
     piece.setDirty();
 }
 

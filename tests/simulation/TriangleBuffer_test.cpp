@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "surface/TriangleBuffer.h"
+#include "simulation/TriangleBuffer.h"
 
 namespace {
 
