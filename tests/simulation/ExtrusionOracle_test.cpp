@@ -79,7 +79,7 @@ TEST(ExtrusionOracle, RaysThroughRandomProfiles) {
     std::mt19937 rng(20261217);
     std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
     int failures = 0;
-    for (int trial = 0; trial < 60 && failures < 10; ++trial) {
+    for (int trial = 0; trial < 150 && failures < 10; ++trial) {
         const Scene s = randomScene(rng, trial % 2 == 0 ? 0.25f : 0.0f);
         std::string why;
         std::unique_ptr<modifier::ExtrusionSkewCutter> cutter(
