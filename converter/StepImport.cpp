@@ -24,8 +24,9 @@
 #include <iostream>
 #include <memory>
 
-#include "converter/PhaseClock.h"
+#include "converter/CadSignals.h"
 #include "converter/ShapeGroup.h"
+#include "converter/TransferFailures.h"
 
 namespace {
 
@@ -91,11 +92,9 @@ void stepColorToRgb(const Handle(StepVisual_Colour)& stepColor, geom::Color& col
 
 StepImport::StepImport() = default;
 
-bool StepImport::read(const std::string& path) {
-    const double start = wallClockSeconds();
-    if (!checkInput(path)) return false;
+bool StepImport::transfer(const std::string& path, Groups& groups, std::unique_ptr<ShapeWalk>& spareFaceGroup) {
     STEPControl_Reader reader;
-    if (reader.ReadFile(path.c_str()) != IFSelect_RetDone)
+    if (underCadSignals([&] { return reader.ReadFile(path.c_str()); }) != IFSelect_RetDone)
         return refuse("it is not a STEP file the reader understands");
     releaseRoot();
     readHeader(reader.StepModel());
@@ -107,13 +106,17 @@ bool StepImport::read(const std::string& path) {
     std::cout << "Number of styles " << styles.NbStyles() << std::endl;
 
     std::unique_ptr<ShapeGroup> spareFaces(new ShapeGroup(&params));
-    Groups groups;
     const int rootCount = reader.NbRootsForTransfer();
     std::cout << "Number of roots: " << rootCount << std::endl;
+    TransferFailures failures(reader.WS());
     for (int i = 1; i <= rootCount; ++i) {
         std::cout << "------ Transferring root [" << i << "] -------" << std::endl;
-        reader.TransferRoot(i);
-        if (reader.NbShapes() == 0) continue;
+        underCadSignals([&] { return reader.TransferRoot(i); });
+        failures.noteEntities(process);
+        if (reader.NbShapes() == 0) {
+            failures.noteRootWithoutShape();
+            continue;
+        }
         const TopoDS_Shape shape = reader.OneShape();
         ShapeGroup* group = spareFaces.get();
         if (shape.ShapeType() != TopAbs_FACE) {
@@ -130,7 +133,8 @@ bool StepImport::read(const std::string& path) {
         process->Clear();
         reader.ClearShapes();
     }
-    buildScene(groups, std::move(spareFaces), start);
+    failures.report(path, rootCount);
+    spareFaceGroup = std::move(spareFaces);
     return true;
 }
 

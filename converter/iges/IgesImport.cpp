@@ -23,7 +23,8 @@
 #include <iostream>
 #include <memory>
 
-#include "converter/PhaseClock.h"
+#include "converter/CadSignals.h"
+#include "converter/TransferFailures.h"
 #include "converter/iges/IgesShapeGroup.h"
 
 namespace {
@@ -122,13 +123,11 @@ geom::Color igesColorNumberToRgb(int number) {
 
 IgesImport::IgesImport() = default;
 
-bool IgesImport::read(const std::string& path) {
-    const double start = wallClockSeconds();
+bool IgesImport::transfer(const std::string& path, Groups& groups, std::unique_ptr<ShapeWalk>& spareFaceGroup) {
     IGESControl_Controller::Init();
     Interface_Static::SetIVal("read.surfacecurve.mode", 3);
-    if (!checkInput(path)) return false;
     IGESControl_Reader reader;
-    if (reader.ReadFile(path.c_str()) != IFSelect_RetDone)
+    if (underCadSignals([&] { return reader.ReadFile(path.c_str()); }) != IFSelect_RetDone)
         return refuse("it is not an IGES file the reader understands");
     // The IGES reader takes nearly any text as a model; one without a
     // single root to transfer is no IGES model.
@@ -138,12 +137,16 @@ bool IgesImport::read(const std::string& path) {
     const Handle(Transfer_TransientProcess) process = reader.WS()->TransferReader()->TransientProcess();
 
     std::unique_ptr<IgesShapeGroup> spareFaces(new IgesShapeGroup(&params));
-    Groups groups;
     const int rootCount = reader.NbRootsForTransfer();
     int transferred = 0;
+    TransferFailures failures(reader.WS());
     for (int i = 1; i <= rootCount; ++i) {
-        reader.TransferOneRoot(i);
-        if (reader.NbShapes() == 0) continue;
+        underCadSignals([&] { return reader.TransferOneRoot(i); });
+        failures.noteEntities(process);
+        if (reader.NbShapes() == 0) {
+            failures.noteRootWithoutShape();
+            continue;
+        }
         ++transferred;
         const TopoDS_Shape shape = reader.Shape(1);
         IgesShapeGroup* group = spareFaces.get();
@@ -157,7 +160,8 @@ bool IgesImport::read(const std::string& path) {
         reader.ClearShapes();
     }
     if (transferred == 0) return refuse("none of its entities could be converted");
-    buildScene(groups, std::move(spareFaces), start);
+    failures.report(path, rootCount);
+    spareFaceGroup = std::move(spareFaces);
     return true;
 }
 

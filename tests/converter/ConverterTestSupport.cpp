@@ -40,6 +40,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -520,17 +521,6 @@ public:
 };
 
 // Captures what is written to std::cout while it lives.
-class CoutCapture {
-public:
-    CoutCapture() : saved(std::cout.rdbuf(buffer.rdbuf())) {}
-    ~CoutCapture() { std::cout.rdbuf(saved); }
-    std::string text() const { return buffer.str(); }
-
-private:
-    std::ostringstream buffer;
-    std::streambuf* saved;
-};
-
 }  // namespace
 
 ImportRun runImport(ModelImport& import, const std::string& path) {
@@ -539,7 +529,7 @@ ImportRun runImport(ModelImport& import, const std::string& path) {
     import.setListener(&listener);
     ImportRun result;
     {
-        CoutCapture capture;
+        StreamCapture capture(std::cout);
         result.ok = import.read(path);
         result.out = lines(capture.text());
     }
@@ -586,10 +576,24 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
         ::execve(program.c_str(), argv.data(), envp.data());
         ::_exit(127);
     }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
     RunResult result;
+    int status = 0;
+    if (options.timeLimit > 0.0) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(options.timeLimit);
+        while (::waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                result.timedOut = true;
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                break;
+            }
+            ::usleep(5000);
+        }
+    } else {
+        ::waitpid(pid, &status, 0);
+    }
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     const std::vector<std::uint8_t> out = readBytes(outPath);
     const std::vector<std::uint8_t> err = readBytes(errPath);
     result.out.assign(out.begin(), out.end());

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <ostream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -130,6 +132,21 @@ void writeIges(const std::vector<TopoDS_Shape>& shapes, int mode, const std::vec
 
 // ---- import objects ------------------------------------------------------
 
+// What is written to a standard stream within a scope.
+class StreamCapture {
+public:
+    explicit StreamCapture(std::ostream& stream_) : stream(stream_), saved(stream_.rdbuf(buffer.rdbuf())) {}
+    ~StreamCapture() { stream.rdbuf(saved); }
+    StreamCapture(const StreamCapture&) = delete;
+    StreamCapture& operator=(const StreamCapture&) = delete;
+    std::string text() const { return buffer.str(); }
+
+private:
+    std::ostream& stream;
+    std::ostringstream buffer;
+    std::streambuf* saved;
+};
+
 struct ImportRun {
     bool ok = false;
     std::vector<std::string> out;     // lines written to std::cout
@@ -143,6 +160,8 @@ ImportRun runImport(ModelImport& import, const std::string& path);
 
 struct RunResult {
     int exitCode = -1;  // -1 when the program did not exit normally
+    int signal = 0;     // the signal that ended the program, 0 when none did
+    bool timedOut = false;  // killed after the time limit
     std::string out;
     std::string err;
 };
@@ -151,6 +170,7 @@ struct RunOptions {
     std::string workDir;              // empty: the current directory
     long fileSizeLimit = -1;          // bytes; -1: no limit
     std::vector<std::string> environment;  // extra NAME=value entries
+    double timeLimit = 0.0;           // wall seconds after which the program is killed; 0: none
 };
 
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
