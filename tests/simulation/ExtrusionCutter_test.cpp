@@ -345,7 +345,7 @@ TEST(ExtrusionTool, RefusesEmptyOpenAndSelfCrossingProfiles) {
         }
         parametric::JExtrusion shape(*profile, c.height);
         modifier::ExtrusionTool* tool = nullptr;
-        const std::string log = simtest::captureStdout([&] { tool = modifier::ExtrusionTool::build(shape, 0.1f); });
+        const std::string log = testlog::captureLog([&] { tool = modifier::ExtrusionTool::build(shape, 0.1f); });
         EXPECT_EQ(tool, nullptr) << c.reason;
         delete tool;
         EXPECT_NE(log.find(std::string("ExtrusionTool: cannot make a tool of this extrusion (") + c.reason + ")"),

@@ -58,9 +58,9 @@ Scene randomScene(std::mt19937& rng, float grid) {
 // rays through points on them along the extrusion.
 std::vector<std::pair<Vector3f, Vector3f>> boundaryRays(const parametric::J2DProfileList& profile, float height) {
     modifier::ExtrusionOutline outline;
-    simtest::captureStdout([&] { modifier::makeOutline(profile, outline); });
+    testlog::captureLog([&] { modifier::makeOutline(profile, outline); });
     std::vector<std::unique_ptr<parametric::PointList>> parts;
-    simtest::captureStdout([&] { modifier::splitPoly(outline.points, parts, false); });
+    testlog::captureLog([&] { modifier::splitPoly(outline.points, parts, false); });
     std::vector<std::pair<Vector3f, Vector3f>> rays;
     for (const auto& part : parts)
         for (int i = 0; i < static_cast<int>(part->number()); ++i) {

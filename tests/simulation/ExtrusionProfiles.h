@@ -237,7 +237,7 @@ inline ProfileSpec randomProfile(std::mt19937& rng, J2DPoint centre, float grid)
         const Region region(*profile);
         const parametric::PointList& boundary = region.boundary();
         bool crossing = false;
-        simtest::captureStdout([&] { crossing = chords.isSelfCrossingPolygon(); });
+        testlog::captureLog([&] { crossing = chords.isSelfCrossingPolygon(); });
         if (!crossing && chords.isCCWPolygon() && clear(*profile, boundary)) return spec;
     }
 }
