@@ -39,12 +39,7 @@ std::unique_ptr<Cut> cutRay(ExtrusionSkewCutter& cutter, const Vector3f& o, cons
     dexel.direction = u;
     cutter.setDirection(u);
     cutter.cut(dexel, o);
-    float from = -kFar;
-    for (const Interval& s : simtest::intervals(result->ray)) {
-        if (s.first > from) result->removed.emplace_back(from, s.first);
-        from = s.second;
-    }
-    if (from < kFar) result->removed.emplace_back(from, kFar);
+    result->removed = extest::removedFrom(result->ray, -kFar, kFar);
     return result;
 }
 

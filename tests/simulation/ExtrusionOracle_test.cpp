@@ -114,6 +114,57 @@ TEST(ExtrusionOracle, RaysThroughRandomProfiles) {
     }
 }
 
+// The removed intervals of a full ray o + t*u.
+std::vector<simtest::Interval> removedBy(modifier::ExtrusionSkewCutter& cutter, const Vector3f& o, const Vector3f& u) {
+    modifier::DexelData ray;
+    simtest::fill(ray, {{-100, 100}});
+    modifier::Dexel dexel;
+    dexel.data = &ray;
+    dexel.direction = u;
+    cutter.setDirection(u);
+    cutter.cut(dexel, o);
+    return extest::removedFrom(ray, -100, 100);
+}
+
+// Random profiles from every start element and in both orientations cut
+// the same intervals from the same rays, level, tilted and along the
+// extrusion.
+TEST(ExtrusionOracle, StartAndOrientationOfRandomProfilesDoNotMatter) {
+    std::mt19937 rng(99);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    for (int trial = 0; trial < 150; ++trial) {
+        const float grid = trial % 2 == 0 ? 0.25f : 0.0f;
+        const extest::ProfileSpec spec = extest::randomProfile(rng, J2DPoint(0.25f, 0.0f), grid);
+        const float height = 2.0f;
+        auto base = extest::makeProfile(spec);
+        std::unique_ptr<modifier::ExtrusionSkewCutter> reference(modifier::ExtrusionSkewCutter::build(*base, height));
+        ASSERT_TRUE(reference) << extest::describe(*base);
+        std::vector<std::pair<Vector3f, Vector3f>> rays;
+        for (int k = 0; k < 30; ++k) {
+            const Vector3f u = k % 3 == 0 ? Vector3f::UnitZ()
+                                          : Vector3f(unit(rng), unit(rng), k % 3 == 1 ? 0.0f : unit(rng)).normalized();
+            rays.emplace_back(Vector3f(4 * unit(rng), 4 * unit(rng), 1 + unit(rng)) - 8 * u, u);
+        }
+        for (bool backwards : {false, true})
+            for (std::size_t start = 0; start < spec.points.size(); ++start) {
+                auto profile = extest::makeProfile(spec, start, backwards);
+                std::unique_ptr<modifier::ExtrusionSkewCutter> other(modifier::ExtrusionSkewCutter::build(*profile, height));
+                ASSERT_TRUE(other);
+                for (const auto& [o, u] : rays) {
+                    const auto want = removedBy(*reference, o, u);
+                    const auto got = removedBy(*other, o, u);
+                    ASSERT_EQ(got.size(), want.size()) << "trial " << trial << " start " << start << " backwards "
+                                                       << backwards << " ray " << o.transpose() << " / " << u.transpose()
+                                                       << "\n" << extest::describe(*profile);
+                    for (std::size_t i = 0; i < got.size(); ++i) {
+                        EXPECT_NEAR(got[i].first, want[i].first, 1e-4f);
+                        EXPECT_NEAR(got[i].second, want[i].second, 1e-4f);
+                    }
+                }
+            }
+    }
+}
+
 // A piece of exact lattice: `n` points per axis `spacing` apart from
 // `origin`, every inner ray full from 0.1 to the far end less 0.1.
 std::unique_ptr<modifier::WorkPiece> latticePiece(std::size_t n, float spacing, const Vector3f& origin) {
