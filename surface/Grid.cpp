@@ -1,6 +1,7 @@
 #include "surface/Grid.h"
 
 #include "simulation/DexelData.h"
+#include "simulation/Lattice.h"
 #include "surface/GridCell.h"
 
 namespace modifier {
@@ -49,20 +50,20 @@ void Grid::clearInside() {
 
 void Grid::indexOf(const GridPoint* p, std::size_t index[3]) const {
     const std::size_t i = static_cast<std::size_t>(p - points);
-    index[0] = i / 81;
-    index[1] = (i / 9) % 9;
-    index[2] = i % 9;
+    index[0] = i / CELL_LAYER_POINTS;
+    index[1] = (i / CELL_POINTS) % CELL_POINTS;
+    index[2] = i % CELL_POINTS;
 }
 
 bool Grid::populateLoopCells(TriangleBuffer& buffer, LoopCell* loopCells, DexelNodeFiller& filler, bool refine) {
     const std::size_t s = step;
     std::size_t offset[8];  // of corner k from corner 0, in points
-    for (std::size_t k = 0; k < 8; ++k) offset[k] = 81 * s * (k & 1) + 9 * s * ((k >> 1) & 1) + s * ((k >> 2) & 1);
+    for (std::size_t k = 0; k < 8; ++k) offset[k] = CELL_LAYER_POINTS * s * (k & 1) + CELL_POINTS * s * ((k >> 1) & 1) + s * ((k >> 2) & 1);
     bool kept = false;
     for (std::size_t x = 0; x <= 7; x += s) {
         for (std::size_t y = 0; y <= 7; y += s) {
             for (std::size_t z = 0; z <= 7; z += s) {
-                const GridPoint* first = &points[81 * x + 9 * y + z];
+                const GridPoint* first = &points[CELL_LAYER_POINTS * x + CELL_POINTS * y + z];
                 LoopCell& cell = loopCells[64 * x + 8 * y + z];
                 cell.min = first->position;
                 cell.max = first[offset[7]].position;

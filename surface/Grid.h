@@ -13,6 +13,7 @@
 
 #include "surface/CellWalls.h"
 #include "surface/GridPoint.h"
+#include "simulation/Lattice.h"
 #include "surface/Loop.h"
 #include "surface/NodeFinder.h"
 #include "simulation/TriangleBuffer.h"
@@ -21,7 +22,7 @@ namespace modifier {
 
 class Grid {
 public:
-    static constexpr std::size_t POINTS = 729;
+    static constexpr std::size_t POINTS = CELL_LATTICE_POINTS;
     static constexpr std::size_t CELLS = 512;
 
     // spacing: the piece's dexel spacing. Step 1.
@@ -50,7 +51,7 @@ public:
     // Clears `inside` on every point.
     void clearInside();
 
-    GridPoint& point(std::size_t ix, std::size_t iy, std::size_t iz) { return points[81 * ix + 9 * iy + iz]; }
+    GridPoint& point(std::size_t ix, std::size_t iy, std::size_t iz) { return points[CELL_LAYER_POINTS * ix + CELL_POINTS * iy + iz]; }
     // Lattice indices of a point of this grid.
     void indexOf(const GridPoint* p, std::size_t index[3]) const;
 
