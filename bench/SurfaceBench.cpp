@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 
+#include "tests/LogCapture.h"
 #include "geometry/JParametric.h"
 #include "simulation/WorkPiece.h"
 #include "surface/Grid.h"
@@ -20,10 +21,8 @@ using modifier::WorkPiece;
 // Runs f with the library's diagnostic lines swallowed.
 template <typename F>
 void quietly(F&& f) {
-    std::ostringstream sink;
-    std::streambuf* old = std::cout.rdbuf(sink.rdbuf());
+    const testlog::LogCapture swallowed;
     f();
-    std::cout.rdbuf(old);
 }
 
 std::unique_ptr<WorkPiece> boxStock(float hx, float hy, float hz, float spacing) {

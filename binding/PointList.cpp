@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "binding/JniCall.h"
+#include "geometry/DiagnosticLog.h"
 #include "geometry/J2DPoint.h"
 #include "geometry/PointList.h"
 
@@ -31,12 +32,12 @@ bool pointClass(JNIEnv* env, jclass& cls, jmethodID& ctor) {
     if (cachedClass == nullptr) {
         const jclass local = env->FindClass(kPointClass);
         if (local == nullptr) {
-            std::cout << "Unable to find class" << std::endl;
+            geom::diagnosticLog() << "Unable to find class" << std::endl;
             return false;
         }
         const jmethodID found = env->GetMethodID(local, "<init>", "(DD)V");
         if (found == nullptr) {
-            std::cout << "Unable to find ctor" << std::endl;
+            geom::diagnosticLog() << "Unable to find ctor" << std::endl;
             env->DeleteLocalRef(local);
             return false;
         }
@@ -82,7 +83,7 @@ JNIEXPORT jobject JNICALL Java_com_korvalent_pqm_WQmLibrary_PointList_1getPoint(
                                                                                 jint index) {
     return withHandle<PointList>("PointList_getPoint", list, [&](PointList& points) -> jobject {
         if (index < 0 || static_cast<std::size_t>(index) >= points.number()) {
-            std::cout << "PointList_getPoint: index " << index << " out of range for " << points.number()
+            geom::diagnosticLog() << "PointList_getPoint: index " << index << " out of range for " << points.number()
                       << " points" << std::endl;
             return nullptr;
         }

@@ -10,12 +10,9 @@
 
 #include <sys/stat.h>
 
-#include <clocale>
 #include <cmath>
-#include <cwchar>
 #include <exception>
 #include <iostream>
-#include <locale>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -151,17 +148,18 @@ int convert(const po::variables_map& vm, const Options& options, ImportFactory m
     return EXIT_CONVERTED;
 }
 
-}  // namespace
-
-int runConverter(int argc, const wchar_t* const argv[], const ProgramTexts& texts, ImportFactory makeImport) {
+// The entry on a command line of either character type.
+template <class Char>
+int runOnCommandLine(int argc, const Char* const argv[], const ProgramTexts& texts, ImportFactory makeImport) {
     Options options;
     try {
         const po::options_description description = describeOptions(texts, options);
         po::variables_map vm;
         try {
-            const po::wparsed_options parsed = po::wcommand_line_parser(argc, argv).options(description).run();
+            const po::basic_parsed_options<Char> parsed =
+                po::basic_command_line_parser<Char>(argc, argv).options(description).run();
             // The parser hands over arguments without an option name instead of refusing them.
-            for (const po::woption& option : parsed.options)
+            for (const po::basic_option<Char>& option : parsed.options)
                 if (option.string_key.empty())
                     throw po::error("an argument without an option name was given (the input goes after -i)");
             po::store(parsed, vm);
@@ -204,38 +202,22 @@ int runConverter(int argc, const wchar_t* const argv[], const ProgramTexts& text
     return EXIT_CONVERSION_FAILED;
 }
 
+}  // namespace
+
+int runConverter(int argc, const wchar_t* const argv[], const ProgramTexts& texts, ImportFactory makeImport) {
+    return runOnCommandLine(argc, argv, texts, makeImport);
+}
+
+int runConverter(int argc, const char* const argv[], const ProgramTexts& texts, ImportFactory makeImport) {
+    return runOnCommandLine(argc, argv, texts, makeImport);
+}
+
 int runConverterMain(int argc, char** argv, const ProgramTexts& texts, ImportFactory makeImport) {
-    // Arguments arrive in the user's locale encoding. Only the character
-    // type follows the user's locale, so that numbers keep their C format;
-    // the options library converts values back through the global locale.
     enableCadSignals();
     IfsWriter::removeTemporaryOnInterrupt();
-    std::setlocale(LC_CTYPE, "");
-    try {
-        std::locale::global(std::locale(std::locale::classic(), std::locale(""), std::locale::ctype));
-    } catch (const std::exception&) {
-        // An unusable locale setting: stay with the classic locale.
-    }
-    std::vector<std::wstring> arguments;
-    for (int i = 0; i < argc; ++i) {
-        const char* source = argv[i];
-        std::mbstate_t state{};
-        const std::size_t length = std::mbsrtowcs(nullptr, &source, 0, &state);
-        if (length == static_cast<std::size_t>(-1)) {
-            std::cerr << "Error: argument " << i << " is not valid text in the current locale: " << argv[i]
-                      << std::endl;
-            return EXIT_BAD_COMMAND_LINE;
-        }
-        std::wstring wide(length, L'\0');
-        source = argv[i];
-        state = std::mbstate_t{};
-        std::mbsrtowcs(wide.data(), &source, length, &state);
-        arguments.push_back(std::move(wide));
-    }
-    std::vector<const wchar_t*> pointers;
-    for (const std::wstring& argument : arguments) pointers.push_back(argument.c_str());
-    pointers.push_back(nullptr);
-    return runConverter(argc, pointers.data(), texts, makeImport);
+    // File names are bytes: the arguments go to the options as the system
+    // hands them over, whatever the locale.
+    return runConverter(argc, argv, texts, makeImport);
 }
 
 }  // namespace converter

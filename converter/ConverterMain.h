@@ -26,11 +26,15 @@ enum ExitCode : int {
     EXIT_OUTPUT_FAILED = 4,        // the output file could not be created or written
 };
 
-// Runs one conversion from a wide-character command line.
+// Runs one conversion from a command line. Narrow arguments reach the
+// program as they are; wide ones are converted with the global locale.
+int runConverter(int argc, const char* const argv[], const ProgramTexts& texts, ImportFactory makeImport);
 int runConverter(int argc, const wchar_t* const argv[], const ProgramTexts& texts, ImportFactory makeImport);
 
-// Takes the command line as the system hands it over, converts it to wide
-// characters with the user's locale and runs the conversion.
+// The programs' entry: sets the CAD library's signal handling and the
+// removal of a half-written output on interrupts up, then runs the
+// conversion on the command line as the system hands it over (file names
+// are bytes, whatever the locale).
 int runConverterMain(int argc, char** argv, const ProgramTexts& texts, ImportFactory makeImport);
 
 }  // namespace converter

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <iostream>
+#include <utility>
 
 #include "converter/PhaseClock.h"
 #include "converter/ShapeWalk.h"
@@ -18,6 +19,16 @@ ModelImport::~ModelImport() { releaseRoot(); }
 void ModelImport::releaseRoot() {
     delete root;
     root = nullptr;
+}
+
+bool ModelImport::read(const std::string& path) {
+    const double start = wallClockSeconds();
+    if (!checkInput(path)) return false;
+    Groups groups;
+    std::unique_ptr<ShapeWalk> spareFaces;
+    if (!transfer(path, groups, spareFaces)) return false;
+    buildScene(groups, std::move(spareFaces), start);
+    return true;
 }
 
 bool ModelImport::checkInput(const std::string& path) {

@@ -37,7 +37,10 @@ public:
 
     // Converts the file into the scene tree. False when the file cannot be
     // read (nothing is built then). Errors of the CAD library propagate.
-    virtual bool read(const std::string& path) = 0;
+    // The transfer ends, and frees the reader with everything it holds,
+    // before the groups are walked: the mesher then works in that memory
+    // instead of growing the heap anew for every face.
+    virtual bool read(const std::string& path);
     // Why the last read() returned false.
     const std::string& getReadError() const { return readError; }
 
@@ -50,6 +53,12 @@ protected:
     bool refuse(const std::string& reason);
 
     using Groups = std::vector<std::unique_ptr<ShapeWalk>>;
+
+    // Reads the file with the format's reader and transfers its roots into
+    // groups of tagged shapes, single faces into the spare-face group. The
+    // reader is gone on return. False (with the reason) when the file cannot
+    // be read.
+    virtual bool transfer(const std::string& path, Groups& groups, std::unique_ptr<ShapeWalk>& spareFaces) = 0;
 
     // The steps after the transfer: appends the spare-face group to the
     // groups when it has roots, prints the transfer time since startTime,

@@ -6,6 +6,8 @@
 #include <BRepGProp_Face.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
 #include <BRep_Tool.hxx>
+#include <Standard_Failure.hxx>
+#include <Standard_Type.hxx>
 #include <Poly_Triangulation.hxx>
 #include <TopLoc_Location.hxx>
 #include <TopoDS.hxx>
@@ -16,6 +18,7 @@
 #include <gp_Trsf.hxx>
 #include <gp_Vec.hxx>
 
+#include <iostream>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -130,7 +133,7 @@ SceneNode* ShapeWalk::processSolid(const TopoDS_Shape& solid) {
 SceneNode* ShapeWalk::processShell(const TopoDS_Shape& shell) {
     TopoDS_Shape oriented = shell;
     if (!insideSolid) {
-        if (isInsideOut(oriented, SHELL_CLASSIFY_TOLERANCE)) oriented.Reverse();
+        turnOutward(oriented, SHELL_CLASSIFY_TOLERANCE);
         mesh(oriented);
     }
     // A shell of a solid is oriented by its solid (the void shell of a hollow
@@ -182,7 +185,7 @@ SceneNode* ShapeWalk::sewFaces(const Handle(TopTools_HSequenceOfShape)& faces) {
         inputOf.emplace(final.TShape().get(), k);
     }
 
-    if (isInsideOut(sewn, SEWN_SHELL_CLASSIFY_TOLERANCE)) sewn.Reverse();
+    turnOutward(sewn, SEWN_SHELL_CLASSIFY_TOLERANCE);
     mesh(sewn);
     std::string name;
     findName(sewn, name);
@@ -251,6 +254,21 @@ FaceSet* ShapeWalk::triangulate(const TopoDS_Face& face, const geom::Color& colo
         faceSet->faces[static_cast<std::size_t>(j - 1)] = {{a - 1, a - 1, 0}, {b - 1, b - 1, 0}, {c - 1, c - 1, 0}};
     }
     return faceSet.release();
+}
+
+void ShapeWalk::turnOutward(TopoDS_Shape& shell, double tolerance) {
+    bool insideOut = false;
+    try {
+        insideOut = underCadSignals([&] { return isInsideOut(shell, tolerance); });
+    } catch (const Standard_Failure& failure) {
+        // A damaged shell: the classification fails, the shell stays as the
+        // file gives it, and the rest of the model is converted.
+        std::string name;
+        findName(shell, name);
+        std::cerr << "Warning: shell " << name << " keeps its orientation: testing it failed ("
+                  << failure.DynamicType()->Name() << ")" << std::endl;
+    }
+    if (insideOut) shell.Reverse();
 }
 
 void ShapeWalk::mesh(const TopoDS_Shape& shape) const {

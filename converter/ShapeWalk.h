@@ -67,6 +67,9 @@ protected:
     const ConversionParams* params;
 
 private:
+    // Reverses a stand-alone or sewn shell whose faces point inward. A shell
+    // that cannot be tested keeps its orientation, with a warning line.
+    void turnOutward(TopoDS_Shape& shell, double tolerance);
     void mesh(const TopoDS_Shape& shape) const;
     // Faces of a solid or shell become face sets of its node; every other
     // sub-shape goes through processShape without collecting.

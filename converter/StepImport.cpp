@@ -25,7 +25,6 @@
 #include <memory>
 
 #include "converter/CadSignals.h"
-#include "converter/PhaseClock.h"
 #include "converter/ShapeGroup.h"
 #include "converter/TransferFailures.h"
 
@@ -93,9 +92,7 @@ void stepColorToRgb(const Handle(StepVisual_Colour)& stepColor, geom::Color& col
 
 StepImport::StepImport() = default;
 
-bool StepImport::read(const std::string& path) {
-    const double start = wallClockSeconds();
-    if (!checkInput(path)) return false;
+bool StepImport::transfer(const std::string& path, Groups& groups, std::unique_ptr<ShapeWalk>& spareFaceGroup) {
     STEPControl_Reader reader;
     if (underCadSignals([&] { return reader.ReadFile(path.c_str()); }) != IFSelect_RetDone)
         return refuse("it is not a STEP file the reader understands");
@@ -109,7 +106,6 @@ bool StepImport::read(const std::string& path) {
     std::cout << "Number of styles " << styles.NbStyles() << std::endl;
 
     std::unique_ptr<ShapeGroup> spareFaces(new ShapeGroup(&params));
-    Groups groups;
     const int rootCount = reader.NbRootsForTransfer();
     std::cout << "Number of roots: " << rootCount << std::endl;
     TransferFailures failures(reader.WS());
@@ -138,7 +134,7 @@ bool StepImport::read(const std::string& path) {
         reader.ClearShapes();
     }
     failures.report(path, rootCount);
-    buildScene(groups, std::move(spareFaces), start);
+    spareFaceGroup = std::move(spareFaces);
     return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include <Standard_Handle.hxx>
 
+#include <memory>
 #include <string>
 
 #include "converter/ModelImport.h"
@@ -19,7 +20,6 @@ class StepImport : public ModelImport {
 public:
     StepImport();
 
-    bool read(const std::string& path) override;
     // Fills the header strings from the model and reports them.
     void readHeader(const Handle(StepData_StepModel)& model);
 
@@ -29,6 +29,9 @@ public:
     const std::string& getDate() const { return date; }
     const std::string& getDescription() const { return description; }
     const std::string& getSchema() const { return schema; }
+
+protected:
+    bool transfer(const std::string& path, Groups& groups, std::unique_ptr<ShapeWalk>& spareFaces) override;
 
 private:
     std::string originalFile;

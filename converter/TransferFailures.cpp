@@ -9,14 +9,11 @@
 #include <iostream>
 
 TransferFailures::TransferFailures(const Handle(XSControl_WorkSession)& session) {
-    // The checks of the file form only: what the reader could not take.
+    // The entities whose reading failed; the model keeps their reports
+    // (a full check of the model would cost a good part of the read).
     const Handle(Interface_InterfaceModel) model = session->Model();
-    const Interface_CheckIterator checks = session->ModelCheckList(false);
-    for (checks.Start(); checks.More(); checks.Next()) {
-        const int number = checks.Number();
-        if (number > 0 && number <= model->NbEntities() && !checks.Value().IsNull() && checks.Value()->HasFailed())
-            unread.push_back(model->Value(number));
-    }
+    for (int number = 1; number <= model->NbEntities(); ++number)
+        if (model->IsErrorEntity(number)) unread.push_back(model->Value(number));
 }
 
 TransferFailures::~TransferFailures() = default;

@@ -2,6 +2,9 @@
 
 #include <iostream>
 
+#include "geometry/DiagnosticLog.h"
+#include "simulation/Tolerances.h"
+
 namespace modifier {
 
 namespace {
@@ -50,8 +53,8 @@ void shiftNode(DexelNode& n, float shift, const Eigen::Vector3f& axis) {
     n.d = n.d + delta;
 }
 
-float belowSplit(float h) { return static_cast<float>(static_cast<double>(h) - 0.001); }
-float aboveSplit(float h) { return static_cast<float>(static_cast<double>(h) + 0.001); }
+float belowSplit(float h) { return static_cast<float>(static_cast<double>(h) - SPLIT_HALF_GAP); }
+float aboveSplit(float h) { return static_cast<float>(static_cast<double>(h) + SPLIT_HALF_GAP); }
 
 }  // namespace
 
@@ -299,10 +302,10 @@ std::size_t DexelData::getMemoryUsage() const { return 88 * size(); }
 
 void DexelData::sOutSegmet() const {
     for (const DexelSegment* s = head_; s; s = s->next) {
-        std::cout << "\t\tm_lower.height " << s->m_lower.height << std::endl;
-        std::cout << "\t\tm_upper.height " << s->m_upper.height << std::endl;
+        geom::diagnosticLog() << "\t\tm_lower.height " << s->m_lower.height << std::endl;
+        geom::diagnosticLog() << "\t\tm_upper.height " << s->m_upper.height << std::endl;
     }
-    std::cout << "---------------------- " << std::endl;
+    geom::diagnosticLog() << "---------------------- " << std::endl;
 }
 
 }  // namespace modifier

@@ -49,7 +49,7 @@ jboolean splitAtPoint(JNIEnv* env, const char* function, WorkPiece& piece, jlong
     if (!resultArrayUsable(env, result, function)) return JNI_FALSE;
     Splitter splitter(&piece, args...);
     if (!splitter.hasPoint()) return JNI_FALSE;  // the splitter logged why
-    WorkPiece* made = splitter.split(false);
+    WorkPiece* made = splitter.split(false).release();  // Java owns it from here
     writeResult(env, result, &piece, made);
     return JNI_TRUE;
 }

@@ -1,8 +1,10 @@
 #include "splitting/SplitterPiece.h"
 
 #include <cmath>
-#include <iostream>
+#include <memory>
+#include <ostream>
 
+#include "geometry/DiagnosticLog.h"
 #include "geometry/Numeric.h"
 
 namespace modifier {
@@ -34,10 +36,10 @@ bool SplitterPiece::isConnected(std::size_t i, std::size_t j, std::size_t k) con
            raysX[j * nz + k].isFull(static_cast<float>(i) * delta[0]);
 }
 
-WorkPiece* SplitterPiece::split(bool) {
+std::unique_ptr<WorkPiece> SplitterPiece::split(bool) {
     if (!pointValid) return nullptr;  // already reported
     if (!findStartDexel()) {
-        std::cout << "Inner point is in an empty part" << std::endl;
+        geom::diagnosticLog() << "Inner point is in an empty part" << std::endl;
         return nullptr;
     }
     checkGrid.reset(new unsigned char[nx * nyz]());
@@ -45,7 +47,7 @@ WorkPiece* SplitterPiece::split(bool) {
     at(startI, startJ, startK) = 1;
     calculateCheckGrid();
     if (!findProfileLimits()) {
-        std::cout << "No piece to split" << std::endl;
+        geom::diagnosticLog() << "No piece to split" << std::endl;
         return nullptr;
     }
     return buildPiece();
@@ -157,7 +159,7 @@ void SplitterPiece::buildFamily(int axis, DexelData* rays, DexelData* out, const
                     // upper one: it belongs to the point below when it lies on it.
                     const bool onPoint =
                         std::fabs(s.m_lower.height - static_cast<float>(h - 1) * step) < geom::EPS16;
-                    std::cout << "XXXXXXXXXX " << name << "  incongruenza dexel  risolta: " << onPoint << std::endl;
+                    geom::diagnosticLog() << "XXXXXXXXXX " << name << "  incongruenza dexel  risolta: " << onPoint << std::endl;
                     return onPoint;
                 },
                 *slot);
@@ -170,14 +172,14 @@ void SplitterPiece::buildXDexel(DexelData* out) { buildFamily(0, raysX, out, "sp
 void SplitterPiece::buildYDexel(DexelData* out) { buildFamily(1, raysY, out, "splitDexelY"); }
 void SplitterPiece::buildZDexel(DexelData* out) { buildFamily(2, raysZ, out, "splitDexelZ"); }
 
-WorkPiece* SplitterPiece::buildPiece() {
+std::unique_ptr<WorkPiece> SplitterPiece::buildPiece() {
     const std::size_t counts[3] = {window[0].count, window[1].count, window[2].count};
     std::unique_ptr<WorkPiece> made = newSplitPiece(partBox(connected, *piece), counts, *piece);
     buildZDexel(made->dexelsZ.get());
     buildYDexel(made->dexelsY.get());
     buildXDexel(made->dexelsX.get());
     settlePartSplit(*piece, *made, connected, remaining, window);
-    return made.release();
+    return made;
 }
 
 }  // namespace modifier

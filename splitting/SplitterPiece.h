@@ -33,8 +33,8 @@ public:
     SplitterPiece(const SplitterPiece&) = delete;
     SplitterPiece& operator=(const SplitterPiece&) = delete;
 
-    // The new piece, owned by the caller, or null (the piece unchanged).
-    WorkPiece* split(bool unused);
+    // The new piece, or null (the piece unchanged).
+    std::unique_ptr<WorkPiece> split(bool unused);
 
     bool isConnected(std::size_t i, std::size_t j, std::size_t k) const;
     bool findStartDexel();
@@ -42,7 +42,7 @@ public:
     void checkDexel(const XYZelement& e);
     void updateIndexList(std::size_t i, std::size_t j, std::size_t k);
     bool findProfileLimits();
-    WorkPiece* buildPiece();
+    std::unique_ptr<WorkPiece> buildPiece();
     void buildXDexel(DexelData* out);
     void buildYDexel(DexelData* out);
     void buildZDexel(DexelData* out);

@@ -1,8 +1,10 @@
 #include "splitting/SplitterPieceDexel.h"
 
 #include <cmath>
-#include <iostream>
 #include <memory>
+#include <ostream>
+
+#include "geometry/DiagnosticLog.h"
 
 namespace modifier {
 
@@ -74,10 +76,10 @@ void SplitterPieceDexel::clearMarks() {
     for (int a = 0; a < 3; ++a) markZeroSegment(rays[a], rayCount[a]);
 }
 
-WorkPiece* SplitterPieceDexel::split(bool) {
+std::unique_ptr<WorkPiece> SplitterPieceDexel::split(bool) {
     if (!pointValid) return nullptr;  // already reported
     if (!findStartDexel()) {
-        std::cout << "Inner point is in an empty part" << std::endl;
+        geom::diagnosticLog() << "Inner point is in an empty part" << std::endl;
         return nullptr;
     }
     clearMarks();
@@ -88,7 +90,7 @@ WorkPiece* SplitterPieceDexel::split(bool) {
         clearList(queues[axis]);
     }
     if (!findProfileLimits()) {
-        std::cout << "No piece to split" << std::endl;
+        geom::diagnosticLog() << "No piece to split" << std::endl;
         clearMarks();
         return nullptr;
     }
@@ -204,13 +206,13 @@ void SplitterPieceDexel::buildDexel(int axis, DexelData* out) {
             moveMarked(rayAt(axis, o, i), *slot++, shift, unit);
 }
 
-WorkPiece* SplitterPieceDexel::buildPiece() {
+std::unique_ptr<WorkPiece> SplitterPieceDexel::buildPiece() {
     const std::size_t counts[3] = {window[0].count, window[1].count, window[2].count};
     std::unique_ptr<WorkPiece> made = newSplitPiece(partBox(connected, *piece), counts, *piece);
     DexelData* out[3] = {made->dexelsX.get(), made->dexelsY.get(), made->dexelsZ.get()};
     for (int axis : {2, 1, 0}) buildDexel(axis, out[axis]);
     settlePartSplit(*piece, *made, connected, remaining, window);
-    return made.release();
+    return made;
 }
 
 }  // namespace modifier

@@ -11,6 +11,7 @@
 // A splitter lives for one split; it owns its queues and their entries.
 
 #include <cstddef>
+#include <memory>
 #include <list>
 
 #include <Eigen/Core>
@@ -42,8 +43,8 @@ public:
     SplitterPieceDexel(const SplitterPieceDexel&) = delete;
     SplitterPieceDexel& operator=(const SplitterPieceDexel&) = delete;
 
-    // The new piece, owned by the caller, or null (the piece unchanged).
-    WorkPiece* split(bool unused);
+    // The new piece, or null (the piece unchanged).
+    std::unique_ptr<WorkPiece> split(bool unused);
     // False when the point was refused (not finite); already reported.
     bool hasPoint() const { return pointValid; }
 
@@ -62,7 +63,7 @@ public:
     // Fills `out`, the new piece's (empty) rays of family `axis`, with the
     // flagged segments of the family's rays inside the window.
     void buildDexel(int axis, DexelData* out);
-    WorkPiece* buildPiece();
+    std::unique_ptr<WorkPiece> buildPiece();
 
     WorkPiece* piece;
     Eigen::Vector3f point = Eigen::Vector3f::Zero();  // in the piece's frame

@@ -12,6 +12,7 @@
 // A splitter lives for one split, owns nothing and changes the piece in place.
 
 #include <cstddef>
+#include <memory>
 
 #include <Eigen/Core>
 
@@ -46,17 +47,19 @@ public:
     void createAndModifyDexelDataCut(DexelData* rays, DexelData* out, const std::size_t triple[3], float ok,
                                      float shiftK) const;
 
-    // The new piece, owned by the caller, or null when nothing was split
-    // (the piece is then unchanged).
-    WorkPiece* split(bool cut);
+    // The new piece, or null when nothing was split (the piece is then
+    // unchanged).
+    std::unique_ptr<WorkPiece> split(bool cut);
     // As above, and the two parts by side: first the one where
     // a*x + b*y + c*z + d is negative, second the positive one; the new
-    // piece's slot is null when nothing was split. Returns the side flag.
+    // piece's slot is null when nothing was split, and the caller owns the
+    // new piece. Returns the side flag.
     bool split(WorkPiece*& first, WorkPiece*& second, bool cut);
 
     // Normal, opposite normal and offset. The four coefficients are scaled
-    // by a common power of two when that keeps products from overflowing;
-    // the plane, and every sign and height worked out from it, stay the same.
+    // by a common power of two when that keeps products from overflowing:
+    // the plane stays the same, and so does every sign and height worked out
+    // from it that the unscaled coefficients would not have overflowed.
     float a, b, c;
     float na, nb, nc;
     Eigen::Vector3f offset = Eigen::Vector3f::Zero();  // the new piece's grid origin from the piece's

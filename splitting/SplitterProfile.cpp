@@ -1,7 +1,10 @@
 #include "splitting/SplitterProfile.h"
 
 #include <cmath>
-#include <iostream>
+#include <memory>
+#include <ostream>
+
+#include "geometry/DiagnosticLog.h"
 
 namespace modifier {
 
@@ -63,10 +66,10 @@ void SplitterProfile::setCheckGridValue(std::size_t row, std::size_t column, uns
     checkGrid[row * columns + column] = value;
 }
 
-WorkPiece* SplitterProfile::split(bool) {
+std::unique_ptr<WorkPiece> SplitterProfile::split(bool) {
     if (!pointValid) return nullptr;  // already reported
     if (!findStartDexel()) {
-        std::cout << "Inner point is in an empty part" << std::endl;
+        geom::diagnosticLog() << "Inner point is in an empty part" << std::endl;
         return nullptr;
     }
     checkGrid.reset(new unsigned char[rows * columns]());
@@ -74,7 +77,7 @@ WorkPiece* SplitterProfile::split(bool) {
     setCheckGridValue(startRow, startColumn, 1);
     calculateCheckGrid();
     if (!findProfileLimits()) {
-        std::cout << "No piece to split" << std::endl;
+        geom::diagnosticLog() << "No piece to split" << std::endl;
         return nullptr;
     }
     return buildPiece();
@@ -180,7 +183,7 @@ void SplitterProfile::splitDexel(const GridIndex<A, B>& index, float shift, cons
     to.shift(shift, axis);
 }
 
-WorkPiece* SplitterProfile::buildPiece() {
+std::unique_ptr<WorkPiece> SplitterProfile::buildPiece() {
     // The part by axis; the main axis keeps its whole lattice.
     IndexSpan connected[3], remaining[3];
     Window window[3];
@@ -219,7 +222,7 @@ WorkPiece* SplitterProfile::buildPiece() {
     buildMainDexel(rays[axisMain]);
 
     settlePartSplit(*piece, *made, connected, remaining, window);
-    return made.release();
+    return made;
 }
 
 }  // namespace modifier

@@ -63,8 +63,8 @@ public:
     SplitterProfile(const SplitterProfile&) = delete;
     SplitterProfile& operator=(const SplitterProfile&) = delete;
 
-    // The new piece, owned by the caller, or null (the piece unchanged).
-    WorkPiece* split(bool unused);
+    // The new piece, or null (the piece unchanged).
+    std::unique_ptr<WorkPiece> split(bool unused);
 
     bool findStartDexel();
     void calculateCheckGrid();
@@ -73,7 +73,7 @@ public:
     unsigned char getCheckGridValue(std::size_t row, std::size_t column) const;
     void setCheckGridValue(std::size_t row, std::size_t column, unsigned char value);
     bool findProfileLimits();
-    WorkPiece* buildPiece();
+    std::unique_ptr<WorkPiece> buildPiece();
     // Fill `out`, the new piece's (empty) rays of a family, moving material
     // out of the piece: the connected main rays whole, and the side
     // segments whose lower end lies in a connected column.

@@ -1,40 +1,63 @@
 #!/usr/bin/env bash
 # Compares tavrosk with the floor that OpenCASCADE sets (reading, transfer
-# and meshing alone, mesh_floor) on a generated model of n x n drilled blocks
-# (7 faces each). Prints the best and the median wall time of each program.
+# and meshing alone: mesh_floor) on one STEP model, on every public STEP
+# model, or on a generated model of n x n drilled blocks (7 faces each).
+# The two programs run interleaved, the order swapped every run; each run
+# gives a pair, and the figures are medians: wall time of each, the paired
+# ratio tavrosk / floor, and peak resident memory of each.
 #
-#   bench/converter/compare.sh [build-dir] [n] [runs]
-#   (defaults: build/release, 22 -> 3388 faces, 5 runs)
+#   bench/converter/compare.sh [build-dir] [model file | all | n] [runs]
+#   (defaults: build/release, 22 -> a generated model of 3388 faces, 5 runs)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build="${1:-build/release}"
-n="${2:-22}"
+what="${2:-22}"
 runs="${3:-5}"
+models="${SOLVANTO_MODELS_DIR:-../shared/models}"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-"$build/converter/tools/make_sample_step" "$work/model.step" "$n"
 
-# Wall seconds of one run of the command.
-seconds() {
+if [ -f "$what" ]; then
+  list=("$what")
+elif [ "$what" = all ]; then
+  list=("$models"/*.stp "$models"/*.step)
+else
+  "$build/converter/tools/make_sample_step" "$work/model.step" "$what" >/dev/null
+  list=("$work/model.step")
+fi
+
+# One run: prints wall seconds and peak resident kilobytes.
+measure() {
   local start end
   start=$(date +%s.%N)
-  "$@" >/dev/null 2>&1
+  /usr/bin/time -f %M -o "$work/rss" "$@" >/dev/null 2>&1
   end=$(date +%s.%N)
-  awk -v a="$start" -v b="$end" 'BEGIN { print b - a }' 
+  echo "$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }') $(cat "$work/rss")"
 }
 
-# Best and median of the runs.
-summary() {
-  sort -g | awk '{ v[NR] = $1 } END { printf "best %.3f s  median %.3f s\n", v[1], v[int((NR + 1) / 2)] }'
-}
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-floor_times=()
-tavrosk_times=()
-for _ in $(seq "$runs"); do
-  floor_times+=("$(seconds "$build/bench/converter/mesh_floor" "$work/model.step")")
-  tavrosk_times+=("$(seconds "$build/converter/tavrosk" -i "$work/model.step" -o "$work/model.ifs")")
+printf '%-34s %10s %10s %8s %8s %10s %10s %8s\n' model floor/s tavrosk/s ratio min-max floor-MB tavrosk-MB ratio
+for model in "${list[@]}"; do
+  [ -f "$model" ] || continue
+  : >"$work/pairs"
+  for r in $(seq "$runs"); do
+    if [ $((r % 2)) -eq 1 ]; then
+      f=$(measure "$build/bench/converter/mesh_floor" "$model")
+      t=$(measure "$build/converter/tavrosk" -i "$model" -o "$work/out.ifs")
+    else
+      t=$(measure "$build/converter/tavrosk" -i "$model" -o "$work/out.ifs")
+      f=$(measure "$build/bench/converter/mesh_floor" "$model")
+    fi
+    echo "$f $t" >>"$work/pairs"
+  done
+  floor_s=$(awk '{ print $1 }' "$work/pairs" | median)
+  tav_s=$(awk '{ print $3 }' "$work/pairs" | median)
+  ratio=$(awk '{ print $3 / $1 }' "$work/pairs" | median)
+  range=$(awk '{ print $3 / $1 }' "$work/pairs" | sort -g | awk 'NR == 1 { a = $1 } { b = $1 } END { printf "%.2f-%.2f", a, b }')
+  floor_mb=$(awk '{ print $2 / 1024 }' "$work/pairs" | median)
+  tav_mb=$(awk '{ print $4 / 1024 }' "$work/pairs" | median)
+  printf '%-34s %10.3f %10.3f %8.3f %8s %10.1f %10.1f %8.3f\n' "$(basename "$model")" "$floor_s" "$tav_s" "$ratio" \
+    "$range" "$floor_mb" "$tav_mb" "$(awk -v a="$tav_mb" -v b="$floor_mb" 'BEGIN { print a / b }')"
 done
-echo "mesh_floor: $(printf '%s\n' "${floor_times[@]}" | summary)"
-echo "tavrosk:    $(printf '%s\n' "${tavrosk_times[@]}" | summary)"
-echo "output: $(stat -c %s "$work/model.ifs") bytes"

@@ -1,6 +1,9 @@
 // The floor of a STEP conversion: read and transfer the file with
 // OpenCASCADE and mesh the result with the converter's default mesh
-// parameters, nothing else. Prints the seconds each phase took.
+// parameters, nothing else. The reader (its model and transfer objects) is
+// gone before the meshing starts, as it should be in any program that does
+// the same work, so that the mesher can reuse its memory. Prints the seconds
+// each phase took.
 //
 //   mesh_floor <input.step> [deflection] [angle]
 #include <BRepMesh_IncrementalMesh.hxx>
@@ -34,13 +37,16 @@ int main(int argc, char** argv) {
     Message::DefaultMessenger()->RemovePrinters(STANDARD_TYPE(Message_PrinterOStream));
 
     const double start = now();
-    STEPControl_Reader reader;
-    if (reader.ReadFile(argv[1]) != IFSelect_RetDone) {
-        std::cerr << "cannot read " << argv[1] << "\n";
-        return 1;
+    TopoDS_Shape shape;
+    {
+        STEPControl_Reader reader;
+        if (reader.ReadFile(argv[1]) != IFSelect_RetDone) {
+            std::cerr << "cannot read " << argv[1] << "\n";
+            return 1;
+        }
+        reader.TransferRoots();
+        shape = reader.OneShape();
     }
-    reader.TransferRoots();
-    const TopoDS_Shape shape = reader.OneShape();
     const double read = now();
     BRepMesh_IncrementalMesh mesher(shape, deflection, false, angle);
     const double meshed = now();

@@ -24,7 +24,6 @@
 #include <memory>
 
 #include "converter/CadSignals.h"
-#include "converter/PhaseClock.h"
 #include "converter/TransferFailures.h"
 #include "converter/iges/IgesShapeGroup.h"
 
@@ -124,11 +123,9 @@ geom::Color igesColorNumberToRgb(int number) {
 
 IgesImport::IgesImport() = default;
 
-bool IgesImport::read(const std::string& path) {
-    const double start = wallClockSeconds();
+bool IgesImport::transfer(const std::string& path, Groups& groups, std::unique_ptr<ShapeWalk>& spareFaceGroup) {
     IGESControl_Controller::Init();
     Interface_Static::SetIVal("read.surfacecurve.mode", 3);
-    if (!checkInput(path)) return false;
     IGESControl_Reader reader;
     if (underCadSignals([&] { return reader.ReadFile(path.c_str()); }) != IFSelect_RetDone)
         return refuse("it is not an IGES file the reader understands");
@@ -140,7 +137,6 @@ bool IgesImport::read(const std::string& path) {
     const Handle(Transfer_TransientProcess) process = reader.WS()->TransferReader()->TransientProcess();
 
     std::unique_ptr<IgesShapeGroup> spareFaces(new IgesShapeGroup(&params));
-    Groups groups;
     const int rootCount = reader.NbRootsForTransfer();
     int transferred = 0;
     TransferFailures failures(reader.WS());
@@ -165,7 +161,7 @@ bool IgesImport::read(const std::string& path) {
     }
     if (transferred == 0) return refuse("none of its entities could be converted");
     failures.report(path, rootCount);
-    buildScene(groups, std::move(spareFaces), start);
+    spareFaceGroup = std::move(spareFaces);
     return true;
 }
 

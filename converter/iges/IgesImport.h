@@ -5,6 +5,7 @@
 
 #include <Standard_Handle.hxx>
 
+#include <memory>
 #include <string>
 
 #include "converter/ModelImport.h"
@@ -17,7 +18,6 @@ class IgesImport : public ModelImport {
 public:
     IgesImport();
 
-    bool read(const std::string& path) override;
     // Fills the header strings from the global section and reports them.
     void readHeader(const Handle(IGESData_IGESModel)& model);
 
@@ -25,6 +25,9 @@ public:
     const std::string& getAuthor() const { return author; }
     const std::string& getSenderSystem() const { return senderSystem; }
     const std::string& getDate() const { return date; }
+
+protected:
+    bool transfer(const std::string& path, Groups& groups, std::unique_ptr<ShapeWalk>& spareFaces) override;
 
 private:
     std::string originalFile;

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -211,15 +212,33 @@ TEST_F(ConverterProgram, FailedWriteLeavesTheOldFile) {
     EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"box.step", "out.ifs"}));
 }
 
-TEST_F(ConverterProgram, NonAsciiPaths) {
-    const std::string input = "gr\xC3\xB6\xC3\x9F" "e.step";  // "größe.step" in UTF-8
-    const std::string output = "ausgabe-\xC3\xBC.ifs";
-    writeBytes(dir.file(input), readBytes(dir.file("box.step")));
-    RunOptions options;
-    options.environment = {"LC_ALL=C.UTF-8"};
-    const RunResult result = run({"-i", input, "-o", output}, options);
-    EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_TRUE(readIfs(dir.file(output)));
+TEST_F(ConverterProgram, FileNamesAreBytesWhateverTheLocale) {
+    struct Case {
+        std::string input;
+        std::string output;
+        std::string locale;
+    };
+    const Case cases[] = {
+        {"gr\xC3\xB6\xC3\x9F" "e.step", "ausgabe-\xC3\xBC.ifs", "C.UTF-8"},  // "größe.step" in UTF-8
+        {"gr\xC3\xB6\xC3\x9F" "e.step", "ausgabe-\xC3\xBC.ifs", "C"},
+        {"gr\xC3\xB6\xC3\x9F" "e.step", "ausgabe-\xC3\xBC.ifs", "POSIX"},
+        {"latin-\xE4.step", "latin-\xFC.ifs", "C.UTF-8"},  // not UTF-8 at all
+        {"latin-\xE4.step", "latin-\xFC.ifs", "C"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale + " " + c.input);
+        TempDir own;
+        writeBytes(own.file(c.input), readBytes(dir.file("box.step")));
+        RunOptions options;
+        options.workDir = own.path();
+        options.environment = {"LC_ALL=" + c.locale, "LANG=" + c.locale};
+        const RunResult result = runProgram(TAVROSK, {"-i", c.input, "-o", c.output}, options);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_TRUE(readIfs(own.file(c.output)));
+        std::vector<std::string> names = {c.output, c.input};
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(listDir(own.path()), names);
+    }
 }
 
 // ---- in-process: what the options hand to the import object ----------------
@@ -249,6 +268,9 @@ public:
         if (seen.fail) seen.fail();
         return false;
     }
+
+protected:
+    bool transfer(const std::string&, Groups&, std::unique_ptr<ShapeWalk>&) override { return false; }
 };
 
 std::unique_ptr<ModelImport> makeFake() { return std::make_unique<FakeImport>(); }
@@ -313,14 +335,17 @@ TEST(ConverterOptions, CadLibraryErrorEndsInOrderWithOneCleanLine) {
         TempDir dir;
         const std::string path = dir.file("out.ifs");
         const std::wstring output(path.begin(), path.end());
-        std::ostringstream err;
-        std::streambuf* saved = std::cerr.rdbuf(err.rdbuf());
-        const int exitCode = runFake({L"-i", L"in.step", L"-o", output});
-        std::cerr.rdbuf(saved);
+        int exitCode = 0;
+        std::string err;
+        {
+            StreamCapture capture(std::cerr);
+            exitCode = runFake({L"-i", L"in.step", L"-o", output});
+            err = capture.text();
+        }
         EXPECT_EQ(exitCode, converter::EXIT_CONVERSION_FAILED);
         EXPECT_TRUE(listDir(dir.path()).empty());
-        const std::vector<std::string> errLines = lines(err.str());
-        ASSERT_EQ(errLines.size(), 1u) << err.str();
+        const std::vector<std::string> errLines = lines(err);
+        ASSERT_EQ(errLines.size(), 1u) << err;
         EXPECT_EQ(errLines[0].rfind("Error: cannot convert 'in.step': ", 0), 0u) << errLines[0];
         EXPECT_EQ(errLines[0].find("0x"), std::string::npos) << errLines[0];
         EXPECT_EQ(errLines[0].find("55d0c0ffee10"), std::string::npos) << errLines[0];

@@ -521,17 +521,6 @@ public:
 };
 
 // Captures what is written to std::cout while it lives.
-class CoutCapture {
-public:
-    CoutCapture() : saved(std::cout.rdbuf(buffer.rdbuf())) {}
-    ~CoutCapture() { std::cout.rdbuf(saved); }
-    std::string text() const { return buffer.str(); }
-
-private:
-    std::ostringstream buffer;
-    std::streambuf* saved;
-};
-
 }  // namespace
 
 ImportRun runImport(ModelImport& import, const std::string& path) {
@@ -540,7 +529,7 @@ ImportRun runImport(ModelImport& import, const std::string& path) {
     import.setListener(&listener);
     ImportRun result;
     {
-        CoutCapture capture;
+        StreamCapture capture(std::cout);
         result.ok = import.read(path);
         result.out = lines(capture.text());
     }

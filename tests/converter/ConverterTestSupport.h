@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <ostream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -129,6 +131,21 @@ void writeIges(const std::vector<TopoDS_Shape>& shapes, int mode, const std::vec
                const std::string& path, const IgesHeader& header = IgesHeader());
 
 // ---- import objects ------------------------------------------------------
+
+// What is written to a standard stream within a scope.
+class StreamCapture {
+public:
+    explicit StreamCapture(std::ostream& stream_) : stream(stream_), saved(stream_.rdbuf(buffer.rdbuf())) {}
+    ~StreamCapture() { stream.rdbuf(saved); }
+    StreamCapture(const StreamCapture&) = delete;
+    StreamCapture& operator=(const StreamCapture&) = delete;
+    std::string text() const { return buffer.str(); }
+
+private:
+    std::ostream& stream;
+    std::ostringstream buffer;
+    std::streambuf* saved;
+};
 
 struct ImportRun {
     bool ok = false;

@@ -11,6 +11,7 @@
 #include <gp_Pnt.hxx>
 
 #include <cmath>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -281,4 +282,36 @@ TEST(ShapeGroup, NamesComeFromTheFirstMatchingTag) {
     EXPECT_EQ(compound->getName(), "UNKNOWN");
     ASSERT_EQ(compound->getChildren().size(), 1u);
     EXPECT_EQ(compound->getChildren()[0]->getName(), "#1");
+}
+
+TEST(ShapeGroup, ShellThatCannotBeTestedKeepsItsOrientationAndTheRestConverts) {
+    // A closed shell with one face that has lost its surface: the inside-out
+    // test fails on it.
+    TopoDS_Shell damaged;
+    BRep_Builder builder;
+    builder.MakeShell(damaged);
+    std::vector<TopoDS_Shape> faces = facesOf(makeBox(0, 0, 0, 1, 1, 1));
+    TopoDS_Face bare;
+    builder.MakeFace(bare);
+    for (TopExp_Explorer wire(faces.back(), TopAbs_WIRE); wire.More(); wire.Next()) builder.Add(bare, wire.Current());
+    faces.back() = bare;
+    for (const TopoDS_Shape& face : faces) builder.Add(damaged, face);
+    const TopoDS_Shape intact = makeBox(5, 0, 0, 1, 1, 1);
+
+    const ConversionParams params;
+    ShapeGroup group(&params);
+    group.getTags().emplace_back(damaged, "#7", params.defaultColor);
+    group.addRoot(compoundOf({damaged, intact}));
+    std::unique_ptr<SceneNode> node;
+    {
+        StreamCapture err(std::cerr);
+        node = processGroup(group);
+        EXPECT_EQ(lines(err.text()), std::vector<std::string>{"Warning: shell #7 keeps its orientation: testing it "
+                                                              "failed (Standard_NullObject)"});
+    }
+    ASSERT_EQ(node->getChildren().size(), 1u);
+    const SceneNode* compound = node->getChildren()[0];
+    ASSERT_EQ(compound->getChildren().size(), 2u);
+    EXPECT_EQ(compound->getChildren()[0]->getName(), "#7");
+    EXPECT_EQ(allFaceSets(*compound->getChildren()[1]).size(), 6u);
 }

@@ -368,11 +368,7 @@ TEST(DexelData, MoveIfKeepsOrderOnBothSides) {
 TEST(DexelData, ListsSegmentHeights) {
     DexelData ray;
     fill(ray, {{1, 2.5f}});
-    std::ostringstream captured;
-    std::streambuf* old = std::cout.rdbuf(captured.rdbuf());
-    ray.sOutSegmet();
-    std::cout.rdbuf(old);
-    EXPECT_EQ(captured.str(), "\t\tm_lower.height 1\n\t\tm_upper.height 2.5\n---------------------- \n");
+    EXPECT_EQ(testlog::captureLog([&] { ray.sOutSegmet(); }), "\t\tm_lower.height 1\n\t\tm_upper.height 2.5\n---------------------- \n");
 }
 
 }  // namespace

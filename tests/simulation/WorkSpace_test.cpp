@@ -18,7 +18,8 @@ using matrix::Transform;
 using modifier::ColorId;
 using modifier::WorkPiece;
 using modifier::WorkSpace;
-using simtest::captureStdout;
+using testlog::captureLog;
+using simtest::translation;
 
 int liveTools = 0;
 
@@ -38,12 +39,6 @@ public:
 };
 
 WorkPiece* newPiece() { return new WorkPiece(matrix::JOBB(), 9, 9, 9, Eigen::Vector3f(1, 1, 1)); }
-
-Transform translation(float x, float y, float z) {
-    Transform t = Transform::Identity();
-    t.translation() = Eigen::Vector3f(x, y, z);
-    return t;
-}
 
 bool isIdentity(const Transform& t) { return t.matrix() == Eigen::Matrix4f::Identity(); }
 
@@ -192,9 +187,9 @@ TEST_F(WorkSpaceTest, AnOwnedItemIsNotAddedTwice) {
     EXPECT_EQ(piece->owner, &ws);
     WorkSpace other(1.0f);
     bool added = true;
-    EXPECT_EQ(captureStdout([&] { added = ws.addTool(tool); }), "addTool refused: the tool belongs to a workspace\n");
+    EXPECT_EQ(captureLog([&] { added = ws.addTool(tool); }), "addTool refused: the tool belongs to a workspace\n");
     EXPECT_FALSE(added);
-    EXPECT_EQ(captureStdout([&] { added = other.addPiece(piece); }),
+    EXPECT_EQ(captureLog([&] { added = other.addPiece(piece); }),
               "addPiece refused: the piece belongs to a workspace\n");
     EXPECT_FALSE(added);
     EXPECT_EQ(ws.getPairs().size(), 1u);

@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "LogCapture.h"
 #include "geometry/JParametric.h"
 #include "simulation/SimulationTestUtil.h"
 #include "simulation/tools/Tool.h"
@@ -135,8 +136,8 @@ inline std::vector<Record> records(const WorkPiece& p, const Eigen::Vector3f& re
 }
 
 inline bool near(float x, float y) {
-    // Within two units in the last place: heights pass through one shift and back.
-    return std::fabs(x - y) <= 2.0f * (std::nextafter(std::max(std::fabs(x), 1.0f), INFINITY) -
+    // Within a unit in the last place: heights pass through one shift and back.
+    return std::fabs(x - y) <= (std::nextafter(std::max(std::fabs(x), 1.0f), INFINITY) -
                                        std::max(std::fabs(x), 1.0f));
 }
 

@@ -40,15 +40,15 @@ const char* name(Kind k) {
 
 std::unique_ptr<WorkPiece> runSplit(Kind k, WorkPiece& piece, const Eigen::Vector3f& point, std::string* log = nullptr) {
     WorkPiece* made = nullptr;
-    const std::string out = simtest::captureStdout([&] {
+    const std::string out = testlog::captureLog([&] {
         switch (k) {
             case Kind::ProfileX:
             case Kind::ProfileY:
             case Kind::ProfileZ:
-                made = SplitterProfile(&piece, static_cast<std::size_t>(k), point).split(false);
+                made = SplitterProfile(&piece, static_cast<std::size_t>(k), point).split(false).release();
                 break;
-            case Kind::Segments: made = SplitterPieceDexel(&piece, point).split(false); break;
-            default: made = SplitterPiece(&piece, point).split(false); break;
+            case Kind::Segments: made = SplitterPieceDexel(&piece, point).split(false).release(); break;
+            default: made = SplitterPiece(&piece, point).split(false).release(); break;
         }
     });
     if (log) *log = out;

@@ -17,7 +17,7 @@ jlong handle(WorkPiece& p) { return static_cast<jlong>(reinterpret_cast<std::int
 void setSkip(WorkPiece& p, jint n) { Java_com_korvalent_pqm_WQmLibrary_Piece_1setSkip(nullptr, nullptr, handle(p), n); }
 
 void updateFaces(WorkPiece& p, jboolean all) {
-    simtest::captureStdout([&] { Java_com_korvalent_pqm_WQmLibrary_Piece_1updateFaces(nullptr, nullptr, handle(p), all); });
+    testlog::captureLog([&] { Java_com_korvalent_pqm_WQmLibrary_Piece_1updateFaces(nullptr, nullptr, handle(p), all); });
 }
 
 jlong triangleCount(WorkPiece& p) {

@@ -76,6 +76,7 @@ class SplitTest {
             new Case("plane with cut", plane(true, 1, 0, 0, -5), false),
             new Case("profile along z", profile(2, 6, 0, 10), false),
             new Case("profile along y", profile(1, -6, 3, 10), false),
+            new Case("profile, negative family: along z", profile(-1, 6, 0, 10), false),
             new Case("connected part", connected(6, 0, 10), false),
         };
         for (Case c : cases) {
@@ -175,8 +176,16 @@ class SplitTest {
 
             // The split piece kept the other block and is still in the workspace.
             assertTrue(WQmLibrary.Piece_getMemoryUsage(piece) > 0);
-            // The new piece goes into the workspace, which then owns and frees it.
+            // The new piece goes into the workspace, which then owns and frees it, and a tool
+            // over it (it holds the block at x from 2 to 10) cuts it there.
             WQmLibrary.WorkSpace_addPiece(workSpace, "half", made);
+            long toolShape = WQmLibrary.newBox(1, 1, 1);
+            long tool = WQmLibrary.WorkSpace_createTool(workSpace, "pocket", toolShape);
+            WQmLibrary.disposeParametric(toolShape);
+            long before = WQmLibrary.Piece_getMemoryUsage(made);
+            WQmLibrary.RS_setTransform(tool, Poses.translation(6, 0, 10));
+            assertTrue(WQmLibrary.WorkSpace_performWork(workSpace));
+            assertNotEquals(before, WQmLibrary.Piece_getMemoryUsage(made));
         }
     }
 
