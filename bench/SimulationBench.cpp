@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 
+#include "tests/LogCapture.h"
 #include "geometry/JParametric.h"
 #include "simulation/tools/BoxTool.h"
 #include "simulation/WorkPiece.h"
@@ -20,12 +21,10 @@ using matrix::Transform;
 using modifier::WorkPiece;
 
 // 100 x 100 x 50 mm at 0.1 mm.
-WorkPiece* buildStock() {
+std::unique_ptr<WorkPiece> buildStock() {
     parametric::JBox shape(50, 50, 25);
-    std::ostringstream sink;
-    std::streambuf* old = std::cout.rdbuf(sink.rdbuf());
-    WorkPiece* piece = WorkPiece::build(&shape, Eigen::Vector3f(0.1f, 0.1f, 0.1f));
-    std::cout.rdbuf(old);
+    const testlog::LogCapture swallowed;
+    std::unique_ptr<WorkPiece> piece = WorkPiece::build(&shape, Eigen::Vector3f(0.1f, 0.1f, 0.1f));
     return piece;
 }
 
@@ -120,11 +119,11 @@ BENCHMARK(BM_SweepZ1mm)->Unit(benchmark::kMicrosecond);
 void BM_StepWithoutOverlap(benchmark::State& state) {
     modifier::WorkSpace ws(0.1f);
     parametric::JBox toolShape(5, 5, 15), pieceShape(5, 5, 5);
-    std::ostringstream sink;
-    std::streambuf* old = std::cout.rdbuf(sink.rdbuf());
-    ws.addPiece(WorkPiece::build(&pieceShape, Eigen::Vector3f(0.5f, 0.5f, 0.5f)));
-    std::cout.rdbuf(old);
-    modifier::Tool* tool = modifier::Tool::build(&toolShape, 0.1f);
+    {
+        const testlog::LogCapture swallowed;
+        ws.addPiece(WorkPiece::build(&pieceShape, Eigen::Vector3f(0.5f, 0.5f, 0.5f)).release());
+    }
+    modifier::Tool* tool = modifier::Tool::build(&toolShape, 0.1f).release();
     ws.addTool(tool);
     float x = 100;
     for (auto _ : state) {

@@ -9,8 +9,10 @@
 #include <memory>
 #include <sstream>
 
+#include "tests/LogCapture.h"
 #include "geometry/JParametric.h"
 #include "simulation/WorkPiece.h"
+#include "surface/Grid.h"
 
 namespace {
 
@@ -19,16 +21,14 @@ using modifier::WorkPiece;
 // Runs f with the library's diagnostic lines swallowed.
 template <typename F>
 void quietly(F&& f) {
-    std::ostringstream sink;
-    std::streambuf* old = std::cout.rdbuf(sink.rdbuf());
+    const testlog::LogCapture swallowed;
     f();
-    std::cout.rdbuf(old);
 }
 
 std::unique_ptr<WorkPiece> boxStock(float hx, float hy, float hz, float spacing) {
     parametric::JBox shape(hx, hy, hz);
     std::unique_ptr<WorkPiece> piece;
-    quietly([&] { piece.reset(WorkPiece::build(&shape, Eigen::Vector3f(spacing, spacing, spacing))); });
+    quietly([&] { piece = WorkPiece::build(&shape, Eigen::Vector3f(spacing, spacing, spacing)); });
     return piece;
 }
 
@@ -74,7 +74,7 @@ void BM_RebuildOneCell(benchmark::State& state) {
     const bool curved = state.range(0) != 0;
     auto piece = boxStock(10, 10, 10, 1.0f);
     if (curved) makeBall(*piece, Eigen::Vector3f::Constant(12.0f), 9.5f);
-    piece->grid.step = static_cast<std::uint64_t>(state.range(1));
+    piece->surfaceGrid().step = static_cast<std::uint64_t>(state.range(1));
     quietly([&] { piece->createGridFaces(false); });
     const std::size_t cell = cellIndex(*piece, 1, 1, 2);
     std::size_t triangles = 0;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "binding/JniCall.h"
+#include "geometry/DiagnosticLog.h"
 #include "geometry/PointList.h"
 #include "geometry/deconcav/ConcaveSplitter.h"
 
@@ -44,7 +45,7 @@ JNIEXPORT jlong JNICALL Java_com_korvalent_pqm_WQmLibrary_ConcaveSplitter_1getPo
     return withHandle<ConcaveSplitter>("ConcaveSplitter_getPointList", splitter, [&](ConcaveSplitter& s) -> jlong {
         const unsigned count = s.getPolygonCount();
         if (index < 0 || static_cast<unsigned>(index) >= count) {
-            std::cout << "ConcaveSplitter_getPointList: index " << index << " out of range for " << count
+            geom::diagnosticLog() << "ConcaveSplitter_getPointList: index " << index << " out of range for " << count
                       << " parts" << std::endl;
             return 0;
         }

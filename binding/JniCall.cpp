@@ -2,11 +2,13 @@
 
 #include <iostream>
 
+#include "geometry/DiagnosticLog.h"
+
 namespace binding {
 
 void reportFailure(const char* function, const char* what) noexcept {
     try {
-        std::cout << function << " failed: " << what << std::endl;
+        geom::diagnosticLog() << function << " failed: " << what << std::endl;
     } catch (...) {
         // The log itself failed: there is nowhere left to say so.
     }

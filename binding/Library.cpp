@@ -1,7 +1,7 @@
 // Library set-up and the diagnostic log.
 //
-// Every diagnostic of the library goes to std::cout. init(true) points that
-// stream at "log.txt" in the working directory; text written with printf and
+// Every diagnostic of the library goes to the log, geom::diagnosticLog(),
+// which writes to std::cout. init(true) points that stream at "log.txt" in the working directory; text written with printf and
 // the like is not affected.
 
 #include "com_korvalent_pqm_WQmLibrary.h"
@@ -14,6 +14,8 @@
 #include <string>
 
 #include "binding/JniCall.h"
+#include "geometry/DiagnosticLog.h"
+#include "simulation/Lattice.h"
 
 namespace {
 
@@ -29,7 +31,7 @@ constexpr const char* kCompilerVersion = "unknown";
 #endif
 
 // Edge length of a surface cell, in dexel spacings.
-constexpr int kGridCellSize = 8;
+constexpr int kGridCellSize = static_cast<int>(modifier::CELL_SPACINGS);
 
 // The file behind std::cout after init(true). It stays open until the
 // library is unloaded; then std::cout gets its own buffer back before the
@@ -92,7 +94,7 @@ extern "C" {
 JNIEXPORT void JNICALL Java_com_korvalent_pqm_WQmLibrary_init(JNIEnv*, jclass, jboolean toFile) {
     binding::guarded("init", [&] {
         if (toFile != JNI_FALSE) logFile.redirect();
-        writeBanner(std::cout);
+        writeBanner(geom::diagnosticLog());
     });
 }
 

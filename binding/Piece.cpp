@@ -20,12 +20,15 @@ JNIEXPORT jlong JNICALL Java_com_korvalent_pqm_WQmLibrary_newPiece(JNIEnv*, jcla
                                                                    jfloat spacing) {
     return withHandle<parametric::JParametric>("newPiece", shape, [&](parametric::JParametric& s) {
         // Null (handle 0) when the shape or the spacing cannot be sized.
-        return binding::toHandle(WorkPiece::build(&s, Eigen::Vector3f(spacing, spacing, spacing)));
+        return binding::toHandle(WorkPiece::build(&s, Eigen::Vector3f(spacing, spacing, spacing)).release());
     });
 }
 
 JNIEXPORT void JNICALL Java_com_korvalent_pqm_WQmLibrary_disposePiece(JNIEnv*, jclass, jlong piece) {
-    withHandle<WorkPiece>("disposePiece", piece, [](WorkPiece& p) { delete &p; });
+    withHandle<WorkPiece>("disposePiece", piece, [](WorkPiece& p) {
+        // A piece a workspace holds dies with the workspace, or comes back by removing it.
+        if (!p.refusedAsOwned("disposePiece", "piece")) delete &p;
+    });
 }
 
 JNIEXPORT void JNICALL Java_com_korvalent_pqm_WQmLibrary_Piece_1setActive(JNIEnv*, jclass, jlong piece,

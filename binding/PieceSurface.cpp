@@ -30,8 +30,8 @@ JNIEXPORT jlong JNICALL Java_com_korvalent_pqm_WQmLibrary_Piece_1getTriangleCoun
 
 JNIEXPORT void JNICALL Java_com_korvalent_pqm_WQmLibrary_Piece_1setSkip(JNIEnv*, jclass, jlong piece, jint n) {
     withHandle<WorkPiece>("Piece_setSkip", piece, [&](WorkPiece& p) {
-        if (static_cast<std::int64_t>(n) == static_cast<std::int64_t>(p.grid.step)) return;
-        p.grid.step = modifier::skipStep(n);
+        if (static_cast<std::int64_t>(n) == static_cast<std::int64_t>(p.surfaceGrid().step)) return;
+        p.surfaceGrid().step = modifier::skipStep(n);
         p.setDirty();
     });
 }

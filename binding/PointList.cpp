@@ -5,8 +5,10 @@
 
 #include <cstddef>
 #include <iostream>
+#include <mutex>
 
 #include "binding/JniCall.h"
+#include "geometry/DiagnosticLog.h"
 #include "geometry/J2DPoint.h"
 #include "geometry/PointList.h"
 
@@ -18,23 +20,44 @@ namespace {
 
 constexpr const char* kPointClass = "com/korvalent/geometry/parametric/utils/W2DPoint";
 
-// A new Java point (x, y), or null with a line when the class or its
-// constructor cannot be found; the lookup's Java exception stays pending.
+// The Java point class (a global reference, kept for the life of the
+// library) and its constructor, looked up on the first call that finds
+// both; false with a line when either is missing, the lookup's Java
+// exception left pending and nothing kept.
+bool pointClass(JNIEnv* env, jclass& cls, jmethodID& ctor) {
+    static std::mutex lock;
+    static jclass cachedClass = nullptr;
+    static jmethodID cachedCtor = nullptr;
+    const std::lock_guard<std::mutex> hold(lock);
+    if (cachedClass == nullptr) {
+        const jclass local = env->FindClass(kPointClass);
+        if (local == nullptr) {
+            geom::diagnosticLog() << "Unable to find class" << std::endl;
+            return false;
+        }
+        const jmethodID found = env->GetMethodID(local, "<init>", "(DD)V");
+        if (found == nullptr) {
+            geom::diagnosticLog() << "Unable to find ctor" << std::endl;
+            env->DeleteLocalRef(local);
+            return false;
+        }
+        const jclass global = static_cast<jclass>(env->NewGlobalRef(local));
+        env->DeleteLocalRef(local);
+        if (global == nullptr) return false;  // out of memory, with the JVM's exception pending
+        cachedClass = global;
+        cachedCtor = found;
+    }
+    cls = cachedClass;
+    ctor = cachedCtor;
+    return true;
+}
+
+// A new Java point (x, y), or null (see pointClass).
 jobject newJavaPoint(JNIEnv* env, const parametric::J2DPoint& p) {
-    const jclass pointClass = env->FindClass(kPointClass);
-    if (pointClass == nullptr) {
-        std::cout << "Unable to find class" << std::endl;
-        return nullptr;
-    }
-    const jmethodID ctor = env->GetMethodID(pointClass, "<init>", "(DD)V");
-    jobject point = nullptr;
-    if (ctor == nullptr) {
-        std::cout << "Unable to find ctor" << std::endl;
-    } else {
-        point = env->NewObject(pointClass, ctor, static_cast<jdouble>(p.x), static_cast<jdouble>(p.y));
-    }
-    env->DeleteLocalRef(pointClass);
-    return point;
+    jclass cls = nullptr;
+    jmethodID ctor = nullptr;
+    if (!pointClass(env, cls, ctor)) return nullptr;
+    return env->NewObject(cls, ctor, static_cast<jdouble>(p.x), static_cast<jdouble>(p.y));
 }
 
 }  // namespace
@@ -60,7 +83,7 @@ JNIEXPORT jobject JNICALL Java_com_korvalent_pqm_WQmLibrary_PointList_1getPoint(
                                                                                 jint index) {
     return withHandle<PointList>("PointList_getPoint", list, [&](PointList& points) -> jobject {
         if (index < 0 || static_cast<std::size_t>(index) >= points.number()) {
-            std::cout << "PointList_getPoint: index " << index << " out of range for " << points.number()
+            geom::diagnosticLog() << "PointList_getPoint: index " << index << " out of range for " << points.number()
                       << " points" << std::endl;
             return nullptr;
         }

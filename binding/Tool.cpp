@@ -18,12 +18,15 @@ JNIEXPORT jlong JNICALL Java_com_korvalent_pqm_WQmLibrary_newTool(JNIEnv*, jclas
                                                                   jfloat precision) {
     return withHandle<parametric::JParametric>("newTool", shape, [&](parametric::JParametric& s) {
         // Null (handle 0) for a shape kind that has no tool.
-        return binding::toHandle(Tool::build(&s, precision));
+        return binding::toHandle(Tool::build(&s, precision).release());
     });
 }
 
 JNIEXPORT void JNICALL Java_com_korvalent_pqm_WQmLibrary_disposeTool(JNIEnv*, jclass, jlong tool) {
-    withHandle<Tool>("disposeTool", tool, [](Tool& t) { delete &t; });
+    withHandle<Tool>("disposeTool", tool, [](Tool& t) {
+        // A tool a workspace holds dies with the workspace, or comes back by removing it.
+        if (!t.refusedAsOwned("disposeTool", "tool")) delete &t;
+    });
 }
 
 JNIEXPORT void JNICALL Java_com_korvalent_pqm_WQmLibrary_Tool_1setActive(JNIEnv*, jclass, jlong tool,

@@ -37,8 +37,7 @@ JNIEXPORT jlong JNICALL Java_com_korvalent_pqm_WQmLibrary_WorkSpace_1createTool(
         if (shape == 0) return 0;
         // A name that cannot be read leaves the tool unnamed.
         std::string toolName = binding::JniChars(env, name).str();
-        std::unique_ptr<Tool> tool(
-            Tool::build(fromHandle<parametric::JParametric>(shape), ws.getPrecision()));
+        std::unique_ptr<Tool> tool = Tool::build(fromHandle<parametric::JParametric>(shape), ws.getPrecision());
         if (!tool) return 0;  // a shape kind that has no tool
         tool->name = std::move(toolName);
         tool->setColor(geom::COLOR_RED);
@@ -56,6 +55,8 @@ JNIEXPORT void JNICALL Java_com_korvalent_pqm_WQmLibrary_WorkSpace_1addPiece(JNI
         const binding::JniChars pieceName(env, name);
         if (piece == 0 || pieceName.chars() == nullptr) return;
         WorkPiece* const p = fromHandle<WorkPiece>(piece);
+        // A piece some workspace holds is refused before any of it changes.
+        if (p->refusedAsOwned("WorkSpace_addPiece", "piece")) return;
         p->toolColorsEnabled = true;
         p->setColor(geom::COLOR_SILVER);
         p->name = pieceName.chars();
@@ -66,7 +67,8 @@ JNIEXPORT void JNICALL Java_com_korvalent_pqm_WQmLibrary_WorkSpace_1addPiece(JNI
 JNIEXPORT void JNICALL Java_com_korvalent_pqm_WQmLibrary_WorkSpace_1removeTool(JNIEnv*, jclass,
                                                                                jlong workSpace, jlong tool) {
     withHandle<WorkSpace>("WorkSpace_removeTool", workSpace, [&](WorkSpace& ws) {
-        if (tool != 0) ws.removeTool(fromHandle<Tool>(tool));
+        // Back to the Java handle, which owns the tool again.
+        if (tool != 0) ws.removeTool(fromHandle<Tool>(tool)).release();
     });
 }
 
@@ -74,7 +76,8 @@ JNIEXPORT void JNICALL Java_com_korvalent_pqm_WQmLibrary_WorkSpace_1removePiece(
                                                                                 jlong workSpace,
                                                                                 jlong piece) {
     withHandle<WorkSpace>("WorkSpace_removePiece", workSpace, [&](WorkSpace& ws) {
-        if (piece != 0) ws.removePiece(fromHandle<WorkPiece>(piece));
+        // Back to the Java handle, which owns the piece again.
+        if (piece != 0) ws.removePiece(fromHandle<WorkPiece>(piece)).release();
     });
 }
 

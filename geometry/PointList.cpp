@@ -3,6 +3,7 @@
 #include <cmath>
 #include <iostream>
 
+#include "geometry/DiagnosticLog.h"
 #include "geometry/Numeric.h"
 
 namespace parametric {
@@ -57,9 +58,9 @@ bool PointList::isSelfCrossingPolygon() const {
             if (i == 0 && j == n - 1) continue;  // shares point 0 with edge 0
             const std::size_t jNext = (j + 1) % n;
             if (!testIntersection(*points[i], *points[i + 1], *points[j], *points[jNext])) continue;
-            std::cout << "self crossing _____________" << std::endl;
-            for (std::size_t k : {i, i + 1, j, jNext}) std::cout << k << " : " << *points[k] << std::endl;
-            std::cout << "---------------------------" << std::endl;
+            geom::diagnosticLog() << "self crossing _____________" << std::endl;
+            for (std::size_t k : {i, i + 1, j, jNext}) geom::diagnosticLog() << k << " : " << *points[k] << std::endl;
+            geom::diagnosticLog() << "---------------------------" << std::endl;
             return true;
         }
     }

@@ -45,7 +45,7 @@ public:
     // its lowest vertex; false for fewer than three points.
     bool isCCWPolygon() const;
     // Whether two edges that do not follow each other meet. Writes a report
-    // of the first such pair to std::cout.
+    // of the first such pair to the log.
     bool isSelfCrossingPolygon() const;
 
     // One line "(x y)" per point.

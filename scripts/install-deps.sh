@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the project needs. Runs apt-get only when
 # something is missing, so it is quick on a machine that has everything.
+#   scripts/install-deps.sh            the Linux build, its tests and the Java side
+#   scripts/install-deps.sh --windows  the Windows cross build (scripts/windows.sh)
 set -euo pipefail
 
-PACKAGES=(
+LINUX_PACKAGES=(
   # toolchain; clang with its runtime for the libFuzzer target
   build-essential cmake pkg-config git
   clang libclang-rt-14-dev
@@ -21,6 +23,25 @@ PACKAGES=(
   openjdk-17-jdk-headless junit5 libjogl2-java libjogl2-jni
   xvfb xauth
 )
+
+WINDOWS_PACKAGES=(
+  # MinGW-w64 cross compilers with the posix thread model, 64- and 32-bit
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
+  # runs the 64-bit test programs
+  wine64
+  # GoogleTest's sources, built with the cross compiler
+  googletest
+  # header-only libraries used as they are: Eigen, CGAL (without GMP), Boost;
+  # the JDK for jni.h and javac
+  libeigen3-dev libcgal-dev libboost-dev openjdk-17-jdk-headless
+  build-essential cmake
+)
+
+case "${1:-}" in
+  "") PACKAGES=("${LINUX_PACKAGES[@]}") ;;
+  --windows) PACKAGES=("${WINDOWS_PACKAGES[@]}") ;;
+  *) echo "usage: $0 [--windows]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${PACKAGES[@]}"; do

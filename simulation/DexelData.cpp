@@ -2,6 +2,9 @@
 
 #include <iostream>
 
+#include "geometry/DiagnosticLog.h"
+#include "simulation/Tolerances.h"
+
 namespace modifier {
 
 namespace {
@@ -50,12 +53,14 @@ void shiftNode(DexelNode& n, float shift, const Eigen::Vector3f& axis) {
     n.d = n.d + delta;
 }
 
-float belowSplit(float h) { return static_cast<float>(static_cast<double>(h) - 0.001); }
-float aboveSplit(float h) { return static_cast<float>(static_cast<double>(h) + 0.001); }
+float belowSplit(float h) { return static_cast<float>(static_cast<double>(h) - SPLIT_HALF_GAP); }
+float aboveSplit(float h) { return static_cast<float>(static_cast<double>(h) + SPLIT_HALF_GAP); }
 
 }  // namespace
 
-DexelData::DexelData(const DexelData& other) { copy(other); }
+// Delegating: the list is an object of its own before copy() allocates, so
+// the destructor frees what a failed copy allocated.
+DexelData::DexelData(const DexelData& other) : DexelData() { copy(other); }
 
 DexelData::~DexelData() { clear(); }
 
@@ -83,11 +88,17 @@ void DexelData::moveTail(DexelSegment** from, DexelData& out, float shift, const
     if (!moved) return;
     *out.tailLink() = moved;
     *from = nullptr;
-    for (DexelSegment* s = moved; s; s = s->next) {
+    shiftChain(moved, shift, axis);
+}
+
+void DexelData::shiftChain(DexelSegment* s, float shift, const Eigen::Vector3f& axis) {
+    for (; s; s = s->next) {
         shiftNode(s->m_lower, shift, axis);
         shiftNode(s->m_upper, shift, axis);
     }
 }
+
+void DexelData::shift(float shift, const Eigen::Vector3f& axis) { shiftChain(head_, shift, axis); }
 
 void DexelData::moveHead(DexelSegment** end, DexelData& out) {
     if (end == &head_) return;
@@ -191,21 +202,21 @@ void DexelData::splitDexel(float h, float shift, const Eigen::Vector3f& axis, De
 
 // Cuts the segment *link at the plane through h, leaving a gap of 0.002:
 // afterwards *link is the lower piece and the returned link points at the
-// upper piece. A piece whose far end lies inside the gap holds no material
-// and is dropped rather than kept reversed.
+// upper piece. A piece whose far end lies inside the gap, or on its edge,
+// holds no material and is dropped rather than kept reversed or empty.
 DexelSegment** DexelData::cutAtPlane(DexelSegment** link, float h, const Eigen::Vector3f& axis,
                                      const Eigen::Vector3f& origin, bool upward, const Eigen::Vector3f& nA,
                                      const Eigen::Vector3f& nB) {
     DexelSegment* s = *link;
     const DexelNode top = planeNode(belowSplit(h), upward ? nA : nB, axis, origin);
     const DexelNode bottom = planeNode(aboveSplit(h), upward ? nB : nA, axis, origin);
-    if (!(top.height < s->m_lower.height)) {
+    if (top.height > s->m_lower.height) {
         auto* lower = new DexelSegment(s->m_lower, top);
         lower->next = s;
         *link = lower;
         link = &lower->next;
     }
-    if (bottom.height > s->m_upper.height) {
+    if (!(bottom.height < s->m_upper.height)) {
         *link = s->next;
         delete s;
     } else {
@@ -291,10 +302,10 @@ std::size_t DexelData::getMemoryUsage() const { return 88 * size(); }
 
 void DexelData::sOutSegmet() const {
     for (const DexelSegment* s = head_; s; s = s->next) {
-        std::cout << "\t\tm_lower.height " << s->m_lower.height << std::endl;
-        std::cout << "\t\tm_upper.height " << s->m_upper.height << std::endl;
+        geom::diagnosticLog() << "\t\tm_lower.height " << s->m_lower.height << std::endl;
+        geom::diagnosticLog() << "\t\tm_upper.height " << s->m_upper.height << std::endl;
     }
-    std::cout << "---------------------- " << std::endl;
+    geom::diagnosticLog() << "---------------------- " << std::endl;
 }
 
 }  // namespace modifier

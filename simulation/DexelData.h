@@ -53,7 +53,9 @@ struct Dexel {
 class DexelData {
 public:
     DexelData() = default;
-    DexelData(const DexelData& other);  // deep copy of the segments
+    // Deep copy of the segments; none is left behind when an allocation fails.
+    DexelData(const DexelData& other);
+    DexelData(DexelData&& other) noexcept : head_(other.head_) { other.head_ = nullptr; }
     DexelData& operator=(const DexelData&) = delete;
     ~DexelData();
 
@@ -81,11 +83,16 @@ public:
     void splitDexel(float h, float shift, const Eigen::Vector3f& axis, DexelData* out);
     // As above, but the segment containing h is cut by a plane with normals
     // nA / nB, leaving a gap of 0.002 around h; the new faces have no colour.
-    // A piece of the cut segment that would end inside the gap is dropped.
+    // A piece of the cut segment that would be empty or end inside the gap
+    // is dropped.
     void splitDexelLow(float h, const Eigen::Vector3f& axis, DexelData* out, Eigen::Vector3f origin,
                        bool upward, Eigen::Vector3f nA, Eigen::Vector3f nB);
     void splitDexel(float h, float shift, const Eigen::Vector3f& axis, DexelData* out,
                     Eigen::Vector3f origin, bool upward, Eigen::Vector3f nA, Eigen::Vector3f nB);
+
+    // Re-expresses every node relative to an origin shifted by `shift`
+    // along `axis`: heights drop by the shift, offsets follow.
+    void shift(float shift, const Eigen::Vector3f& axis);
 
     // Queries.
     bool overlaps(float h) const;  // h strictly inside a segment
@@ -159,6 +166,7 @@ private:
     // Moves the chain from *from to the end of the list to the end of out,
     // re-expressing its nodes relative to an origin shifted along axis.
     static void moveTail(DexelSegment** from, DexelData& out, float shift, const Eigen::Vector3f& axis);
+    static void shiftChain(DexelSegment* s, float shift, const Eigen::Vector3f& axis);
     // Moves the leading run up to (not including) the link `end` to out.
     void moveHead(DexelSegment** end, DexelData& out);
     DexelSegment** cutAtPlane(DexelSegment** link, float h, const Eigen::Vector3f& axis,

@@ -1,5 +1,9 @@
 #include "simulation/WorkItem.h"
 
+#include <ostream>
+
+#include "geometry/DiagnosticLog.h"
+
 namespace modifier {
 
 const Eigen::Vector3f X_VERSOR(1.0f, 0.0f, 0.0f);
@@ -19,5 +23,11 @@ void WorkItem::setTransform(const matrix::Transform& t) {
 void WorkItem::setActive(bool a) { active = a; }
 
 void WorkItem::setColor(const geom::Color& c) { colorId = packColor(c); }
+
+bool WorkItem::refusedAsOwned(const char* action, const char* kind) const {
+    if (!owner) return false;
+    geom::diagnosticLog() << action << " refused: the " << kind << " belongs to a workspace" << std::endl;
+    return true;
+}
 
 }  // namespace modifier

@@ -13,6 +13,8 @@
 
 namespace modifier {
 
+class WorkSpace;
+
 // Unit axes of the simulation code.
 extern const Eigen::Vector3f X_VERSOR;
 extern const Eigen::Vector3f Y_VERSOR;
@@ -37,6 +39,13 @@ public:
     std::string name;
     matrix::JOBB obb;  // in the item's own frame
     ColorId colorId = 0;
+    // The workspace that holds (and will delete) the item; null while the
+    // item belongs to whoever made it.
+    const WorkSpace* owner = nullptr;
+
+    // True when a workspace owns the item, after writing the line
+    // "<action> refused: the <kind> belongs to a workspace" to the log.
+    bool refusedAsOwned(const char* action, const char* kind) const;
 
 protected:
     WorkItem() = default;

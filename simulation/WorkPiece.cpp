@@ -5,7 +5,10 @@
 #include <limits>
 #include <new>
 
+#include "geometry/DiagnosticLog.h"
 #include "geometry/JParametric.h"
+#include "simulation/Lattice.h"
+#include "simulation/Tolerances.h"
 #include "simulation/tools/Cutter.h"
 #include "simulation/tools/ShapeKinds.h"
 #include "simulation/tools/Tool.h"
@@ -35,12 +38,12 @@ bool multiply(std::size_t a, std::size_t b, std::size_t& out) { return !__builti
 
 std::size_t adjustSize(float length, float& spacing, std::size_t& cells) {
     if (!(length > 0.0f) || !std::isfinite(length) || !(spacing > 0.0f) || !std::isfinite(spacing)) return 0;
-    const float n = std::floor((1.9f * spacing + length) / (8.0f * spacing) + 0.5f);
+    const float n = std::floor((STOCK_MARGINS * spacing + length) / (CELL_SPACINGS_F * spacing) + 0.5f);
     if (!(n < kMaxCellsPerAxis)) return 0;  // also catches an infinite or NaN quotient
     const std::size_t count = n < 1.0f ? 1 : static_cast<std::size_t>(n);
     cells = count;
-    spacing = length / (static_cast<float>(8 * count) - 1.9f);
-    return 8 * count + 1;
+    spacing = length / (static_cast<float>(CELL_SPACINGS * count) - STOCK_MARGINS);
+    return CELL_SPACINGS * count + 1;
 }
 
 DexelData* resizeDexel(DexelData* rays, std::size_t rows, std::size_t columns, std::size_t skip) {
@@ -94,7 +97,7 @@ WorkPiece::WorkPiece(const matrix::JOBB& box, DexelData* x, DexelData* y, DexelD
       nz(nz),
       counts{nx, ny, nz},
       savedDelta(spacing) {
-    createCells((nx - 1) / 8, (ny - 1) / 8, (nz - 1) / 8);
+    createCells((nx - 1) / CELL_SPACINGS, (ny - 1) / CELL_SPACINGS, (nz - 1) / CELL_SPACINGS);
     indexRange.piece = this;
     indexRange.spacing = spacing.asDiagonal();
 }
@@ -113,9 +116,9 @@ void WorkPiece::createCells(std::size_t cx, std::size_t cy, std::size_t cz) {
     cellStrides[2] = 1;
 }
 
-WorkPiece* WorkPiece::build(const parametric::JParametric* shape, const Eigen::Vector3f& spacing) {
+std::unique_ptr<WorkPiece> WorkPiece::build(const parametric::JParametric* shape, const Eigen::Vector3f& spacing) {
     if (!shape) {
-        std::cout << "WorkPiece: no shape" << std::endl;
+        geom::diagnosticLog() << "WorkPiece: no shape" << std::endl;
         return nullptr;
     }
     const matrix::JOBB& box = *shape->obb;
@@ -125,7 +128,7 @@ WorkPiece* WorkPiece::build(const parametric::JParametric* shape, const Eigen::V
     for (int a = 0; a < 3; ++a) {
         n[a] = adjustSize(2.0f * box.semiExt[a], delta[a], cells[a]);
         if (n[a] == 0) {
-            std::cout << "WorkPiece: unusable size " << 2.0f * box.semiExt[a] << " or spacing " << spacing[a]
+            geom::diagnosticLog() << "WorkPiece: unusable size " << 2.0f * box.semiExt[a] << " or spacing " << spacing[a]
                       << " on axis " << a << std::endl;
             return nullptr;
         }
@@ -135,7 +138,7 @@ WorkPiece* WorkPiece::build(const parametric::JParametric* shape, const Eigen::V
         __builtin_add_overflow(xy, xz, &rays) || __builtin_add_overflow(rays, yz, &rays) ||
         !multiply(cells[0], cells[1], cellsXY) || !multiply(cellsXY, cells[2], cellTotal) ||
         rays > std::numeric_limits<std::size_t>::max() / sizeof(DexelData)) {
-        std::cout << "WorkPiece: lattice (" << n[0] << " " << n[1] << " " << n[2] << ") is too large" << std::endl;
+        geom::diagnosticLog() << "WorkPiece: lattice (" << n[0] << " " << n[1] << " " << n[2] << ") is too large" << std::endl;
         return nullptr;
     }
 
@@ -145,15 +148,15 @@ WorkPiece* WorkPiece::build(const parametric::JParametric* shape, const Eigen::V
         // A stock of any other kind is the shape cut out of a full lattice.
         std::unique_ptr<Tool> shaper;
         if (!isBox) {
-            shaper.reset(Tool::build(shape, spacing[0]));
+            shaper = Tool::build(shape, spacing[0]);
             if (!shaper) {
-                std::cout << "WorkPiece: no tool can shape a stock of this kind" << std::endl;
+                geom::diagnosticLog() << "WorkPiece: no tool can shape a stock of this kind" << std::endl;
                 return nullptr;
             }
         }
         auto piece = std::make_unique<WorkPiece>(box, n[0], n[1], n[2], delta);
         piece->createCells(cells[0], cells[1], cells[2]);
-        std::cout << "WorkPiece (nx ny nz)=(" << n[0] << " " << n[1] << " " << n[2] << ") delta=(" << delta[0]
+        geom::diagnosticLog() << "WorkPiece (nx ny nz)=(" << n[0] << " " << n[1] << " " << n[2] << ") delta=(" << delta[0]
                   << ", " << delta[1] << ", " << delta[2] << ") cells=(" << cells[0] << " " << cells[1] << " "
                   << cells[2] << ")" << std::endl;
         if (isBox) {
@@ -164,9 +167,9 @@ WorkPiece* WorkPiece::build(const parametric::JParametric* shape, const Eigen::V
             shaper->cut(*piece, identity, identity);
             piece->inverterPiece();
         }
-        return piece.release();
+        return piece;
     } catch (const std::bad_alloc&) {
-        std::cout << "WorkPiece: out of memory for lattice (" << n[0] << " " << n[1] << " " << n[2] << ")"
+        geom::diagnosticLog() << "WorkPiece: out of memory for lattice (" << n[0] << " " << n[1] << " " << n[2] << ")"
                   << std::endl;
         return nullptr;
     }
@@ -214,7 +217,7 @@ void WorkPiece::initDexels(std::size_t nx, std::size_t ny, std::size_t nz, float
     forEachInnerRay(n, [&](DexelData& ray, int axis) { ray.init(lower[axis], upper[axis]); });
 }
 
-void WorkPiece::initDexelsBox(std::size_t nx, std::size_t ny, std::size_t nz) { initDexels(nx, ny, nz, 0.95f); }
+void WorkPiece::initDexelsBox(std::size_t nx, std::size_t ny, std::size_t nz) { initDexels(nx, ny, nz, STOCK_MARGIN); }
 
 void WorkPiece::initDexelsShaper(std::size_t nx, std::size_t ny, std::size_t nz) { initDexels(nx, ny, nz, 0.0f); }
 
@@ -248,7 +251,7 @@ void WorkPiece::cut(const matrix::JOBB& box, Cutter* const cutters[3], ColorId c
 
 bool WorkPiece::resizeOriginalPiece(std::size_t nx2, std::size_t ny2, std::size_t nz2) {
     if (nx2 > nx || ny2 > ny || nz2 > nz || nx2 == 0 || ny2 == 0 || nz2 == 0) {
-        std::cout << "WorkPiece: cannot resize (" << nx << " " << ny << " " << nz << ") to (" << nx2 << " " << ny2
+        geom::diagnosticLog() << "WorkPiece: cannot resize (" << nx << " " << ny << " " << nz << ") to (" << nx2 << " " << ny2
                   << " " << nz2 << ")" << std::endl;
         return false;
     }
@@ -262,7 +265,7 @@ bool WorkPiece::resizeOriginalPiece(std::size_t nx2, std::size_t ny2, std::size_
     ny = counts[1] = ny2;
     nz = counts[2] = nz2;
     indexRange.piece = this;
-    createCells((nx - 1) / 8, (ny - 1) / 8, (nz - 1) / 8);
+    createCells((nx - 1) / CELL_SPACINGS, (ny - 1) / CELL_SPACINGS, (nz - 1) / CELL_SPACINGS);
     for (int a = 0; a < 3; ++a) {
         const float half = static_cast<float>(counts[a] - 1) * m_delta[a] * 0.5f;
         const float centre = gridOrigin[a] + half;
@@ -296,7 +299,5 @@ std::size_t WorkPiece::getMemoryUsage() const {
     if (dexelsZ) bytes += getMemoryUsage(dexelsZ.get(), dexelsZ.get() + nx * ny);
     return bytes;
 }
-
-void WorkPiece::debug() const { debug(0, nx, 0, ny, 0, nz); }
 
 }  // namespace modifier

@@ -20,8 +20,7 @@
 #include "simulation/DexelData.h"
 #include "simulation/IndexRange.h"
 #include "simulation/WorkItem.h"
-#include "surface/Grid.h"
-#include "surface/TriangleBuffer.h"
+#include "simulation/TriangleBuffer.h"
 
 namespace parametric {
 class JParametric;
@@ -30,14 +29,14 @@ class JParametric;
 namespace modifier {
 
 class Cutter;
+class Grid;
 
 class WorkPiece : public WorkItem {
 public:
     // A stock piece of the shape, sized from the requested spacing per axis
     // (see adjustSize). Null, with a diagnostic line, when the sizes are not
-    // usable, no tool can shape the stock, or memory runs out. The caller
-    // owns the result.
-    static WorkPiece* build(const parametric::JParametric* shape, const Eigen::Vector3f& spacing);
+    // usable, no tool can shape the stock, or memory runs out.
+    static std::unique_ptr<WorkPiece> build(const parametric::JParametric* shape, const Eigen::Vector3f& spacing);
 
     // The piece `build` fills: default work-item state with `box`, grid
     // origin from the box and the counts; no rays and no cells yet.
@@ -81,11 +80,13 @@ public:
 
     // The surface (defined with the surface code). updateGrid fills the
     // grid's lattice for the cell whose lower corner has the dexel indices
-    // (ix0, iy0, iz0); createGridFaces rebuilds the dirty cells (every cell,
+    // (ix0, iy0, iz0); surfaceGrid is the grid, made with the spacing as
+    // made on first use; createGridFaces rebuilds the dirty cells (every cell,
     // refined, when `all`) and the concatenated surface; render draws it
     // (OpenGL, caller's context); getTriangleCount counts the cells'
     // triangles.
     void updateGrid(Grid* grid, std::size_t ix0, std::size_t iy0, std::size_t iz0);
+    Grid& surfaceGrid();
     void createGridFaces(bool all);
     void render() const;
     std::size_t getTriangleCount() const;
@@ -112,8 +113,9 @@ public:
     bool toolColorsEnabled = true;
     IndexRange indexRange;
     // The surface lattice of one cell (its grid points, edge node finders
-    // and loop cells); its step is the surface skip.
-    Grid grid{m_delta};
+    // and loop cells); its step is the surface skip. The surface code makes
+    // it on first use (surfaceGrid) and gives it its deleter.
+    std::unique_ptr<Grid, void (*)(Grid*)> grid{nullptr, nullptr};
     Eigen::Vector3f savedDelta;  // the spacing as made; the surface rebuild restores m_delta from it
 
 private:

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "simulation/RigidTransform.h"
-#include "simulation/tools/Tool.h"
 #include "simulation/WorkPiece.h"
+#include "simulation/tools/Tool.h"
 
 namespace modifier {
 
@@ -18,6 +18,17 @@ ItemPair makePair(Tool* t, WorkPiece* p) {
     return pair;
 }
 
+// The held item `item` out of `items`, given back owned by no workspace.
+template <typename T>
+std::unique_ptr<T> takeOut(std::vector<std::unique_ptr<T>>& items, T* item) {
+    auto it = std::find_if(items.begin(), items.end(), [item](const std::unique_ptr<T>& held) { return held.get() == item; });
+    if (it == items.end()) return nullptr;
+    std::unique_ptr<T> out = std::move(*it);
+    items.erase(it);
+    out->owner = nullptr;
+    return out;
+}
+
 }  // namespace
 
 WorkSpace::WorkSpace(float precision) : precision(precision) {}
@@ -26,40 +37,40 @@ WorkSpace::~WorkSpace() { clear(); }
 
 void WorkSpace::clear() {
     pairs.clear();
-    std::for_each(pieces.begin(), pieces.end(), Delete());
-    std::for_each(tools.begin(), tools.end(), Delete());
     pieces.clear();
     tools.clear();
 }
 
-void WorkSpace::addTool(Tool* t) {
-    if (!t) return;
+bool WorkSpace::addTool(Tool* t) {
+    if (!t || t->refusedAsOwned("addTool", "tool")) return false;
     pairs.reserve(pairs.size() + pieces.size());
     tools.reserve(tools.size() + 1);
-    for (WorkPiece* p : pieces) pairs.push_back(makePair(t, p));
-    tools.push_back(t);
+    for (const auto& p : pieces) pairs.push_back(makePair(t, p.get()));
+    tools.emplace_back(t);
+    t->owner = this;
+    return true;
 }
 
-void WorkSpace::addPiece(WorkPiece* p) {
-    if (!p) return;
+bool WorkSpace::addPiece(WorkPiece* p) {
+    if (!p || p->refusedAsOwned("addPiece", "piece")) return false;
     pairs.reserve(pairs.size() + tools.size());
     pieces.reserve(pieces.size() + 1);
-    for (Tool* t : tools) pairs.push_back(makePair(t, p));
-    pieces.push_back(p);
+    for (const auto& t : tools) pairs.push_back(makePair(t.get(), p));
+    pieces.emplace_back(p);
+    p->owner = this;
+    return true;
 }
 
-void WorkSpace::removeTool(Tool* t) {
-    auto it = std::find(tools.begin(), tools.end(), t);
-    if (it == tools.end()) return;
-    tools.erase(it);
-    pairs.erase(std::remove_if(pairs.begin(), pairs.end(), ToolCompare{t}), pairs.end());
+std::unique_ptr<Tool> WorkSpace::removeTool(Tool* t) {
+    std::unique_ptr<Tool> out = takeOut(tools, t);
+    if (out) pairs.erase(std::remove_if(pairs.begin(), pairs.end(), ToolCompare{t}), pairs.end());
+    return out;
 }
 
-void WorkSpace::removePiece(WorkPiece* p) {
-    auto it = std::find(pieces.begin(), pieces.end(), p);
-    if (it == pieces.end()) return;
-    pieces.erase(it);
-    pairs.erase(std::remove_if(pairs.begin(), pairs.end(), PieceCompare{p}), pairs.end());
+std::unique_ptr<WorkPiece> WorkSpace::removePiece(WorkPiece* p) {
+    std::unique_ptr<WorkPiece> out = takeOut(pieces, p);
+    if (out) pairs.erase(std::remove_if(pairs.begin(), pairs.end(), PieceCompare{p}), pairs.end());
+    return out;
 }
 
 bool WorkSpace::performWork() {
@@ -85,8 +96,8 @@ bool WorkSpace::performWork() {
             pair.relCut = false;
         }
     }
-    for (Tool* t : tools) t->moved = false;
-    for (WorkPiece* p : pieces) p->moved = false;
+    for (const auto& t : tools) t->moved = false;
+    for (const auto& p : pieces) p->moved = false;
     return result;
 }
 

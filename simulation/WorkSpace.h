@@ -2,6 +2,7 @@
 // The tools and pieces of one simulation, one pairing record per tool and
 // piece, and the simulation step.
 
+#include <memory>
 #include <vector>
 
 #include "geometry/Transform.h"
@@ -35,12 +36,6 @@ struct PieceCompare {
     bool operator()(const ItemPair& p) const { return p.piece == piece; }
 };
 
-// Deletes the object it is given.
-struct Delete {
-    template <typename T>
-    void operator()(T* p) const { delete p; }
-};
-
 class WorkSpace {
 public:
     explicit WorkSpace(float precision);
@@ -51,29 +46,32 @@ public:
     // Deletes every pair, piece and tool, and empties the lists.
     void clear();
 
-    // Takes ownership and pairs the item with every held item of the other
-    // kind. Null is ignored. An item must be added at most once.
-    void addTool(Tool* t);
-    void addPiece(WorkPiece* p);
+    // Takes over an item the caller owns, records this workspace as its
+    // owner and pairs it with every held item of the other kind. Null is
+    // ignored. An item that a workspace owns already (this one or another)
+    // is refused: false, a log line, and the item is left as it was.
+    bool addTool(Tool* t);
+    bool addPiece(WorkPiece* p);
 
-    // Drops the item and its pairs; the item goes back to the caller.
-    void removeTool(Tool* t);
-    void removePiece(WorkPiece* p);
+    // Drops the item and its pairs and gives it back to the caller, owned by
+    // no workspace; null when this workspace does not hold it.
+    [[nodiscard]] std::unique_ptr<Tool> removeTool(Tool* t);
+    [[nodiscard]] std::unique_ptr<WorkPiece> removePiece(WorkPiece* p);
 
     // One simulation step: asks every active tool to cut every active piece.
     // True when at least one tool was asked to cut.
     bool performWork();
 
     float getPrecision() const { return precision; }
-    const std::vector<Tool*>& getTools() const { return tools; }
+    const std::vector<std::unique_ptr<Tool>>& getTools() const { return tools; }
     const std::vector<ItemPair>& getPairs() const { return pairs; }
-    const std::vector<WorkPiece*>& getPieces() const { return pieces; }
+    const std::vector<std::unique_ptr<WorkPiece>>& getPieces() const { return pieces; }
 
 private:
     float precision;  // handed to Tool::build for tools made in this workspace
-    std::vector<Tool*> tools;
+    std::vector<std::unique_ptr<Tool>> tools;
     std::vector<ItemPair> pairs;
-    std::vector<WorkPiece*> pieces;
+    std::vector<std::unique_ptr<WorkPiece>> pieces;
 };
 
 }  // namespace modifier

@@ -8,7 +8,7 @@
 #include <Eigen/Core>
 
 #include "simulation/DexelData.h"
-#include "surface/TriangleBuffer.h"
+#include "simulation/TriangleBuffer.h"
 
 namespace modifier {
 

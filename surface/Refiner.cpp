@@ -210,7 +210,9 @@ void triangulate(RefinePoint* refineHead, TriangleBuffer& buffer, const RefinePo
         if (!point->single && point->nextNode && point->link) {
             const RefinePoint& b = *point;
             const RefinePoint& a = *point->link;
-            if (!equalsVectors(a.position, b.position, COINCIDENT)) {
+            // However close the couple's points, the triangle closes the gap
+            // between the sub-polygons that end at them.
+            if (!equalsVectors(a.position, b.position, E)) {
                 const Vector3f normal = faceNormal(b.position, apex.position, a.position);
                 const ColorId colour = b.nextNode->colour ? *b.nextNode->colour : buffer.pieceColor;
                 fillBuffer(buffer, colour, normal, b.position);
@@ -241,12 +243,17 @@ void drawFaceList(TriangleBuffer& buffer, RefinePoint* ring) {
         if (p == ring) break;
     }
     // Points on an axis-parallel line with the anchor and their successor
-    // would give flat triangles: pass over them.
+    // would give flat triangles: pass over them, as long as the ring's
+    // outline stays (the point follows the anchor, or lies on that line with
+    // its predecessor too); otherwise the triangle between predecessor, point
+    // and successor would be lost. The point before the anchor closes the
+    // fan's last triangle and has no successor to be flat with.
     std::vector<std::pair<RefinePoint*, RefinePoint*>> dropped;  // (predecessor, point)
     RefinePoint* prev = anchor;
-    for (RefinePoint* p = anchor->link; p != anchor;) {
+    for (RefinePoint* p = anchor->link; p != anchor && p->link != anchor;) {
         RefinePoint* succ = p->link;
-        if (areAligned(anchor->position, p->position, succ->position)) {
+        if (areAligned(anchor->position, p->position, succ->position) &&
+            (prev == anchor || areAligned(prev->position, p->position, succ->position))) {
             prev->link = succ;
             dropped.emplace_back(prev, p);
         } else {
@@ -256,6 +263,19 @@ void drawFaceList(TriangleBuffer& buffer, RefinePoint* ring) {
     }
     for (RefinePoint* p = anchor->link; p->link != anchor; p = p->link) drawFace(buffer, *p->link, *p, *anchor);
     for (auto it = dropped.rbegin(); it != dropped.rend(); ++it) it->first->link = it->second;
+}
+
+// Points within COINCIDENT of each other split the ring, but unless they are
+// the same point the two rings leave a sliver between them: with P -> a and
+// Q -> b before the split, the triangles (P, b, Q) and (Q, a, P) fill it.
+void drawSplitSlivers(TriangleBuffer& buffer, RefinePoint& p, RefinePoint& q) {
+    // After the exchange P links to b and Q to a.
+    const RefinePoint* sliver[2][3] = {{&p, p.link, &q}, {&q, q.link, &p}};
+    for (const auto& t : sliver) {
+        if (t[1] == t[0] || t[1] == t[2]) continue;
+        if (faceNormal(t[0]->position, t[1]->position, t[2]->position).x() == UNDEFINED) continue;
+        drawFace(buffer, *t[0], *t[1], *t[2]);
+    }
 }
 
 // Fans the ring of feature points, split first where two of its points
@@ -273,6 +293,7 @@ void triangulate(RefinePoint* refineHead, TriangleBuffer& buffer) {
                 for (RefinePoint* q = p->link; q && q != start; q = q->link) {
                     if (equalsVectors(p->position, q->position, COINCIDENT)) {
                         std::swap(p->link, q->link);
+                        if (!equalsVectors(p->position, q->position, E)) drawSplitSlivers(buffer, *p, *q);
                         exchanges.emplace_back(p, q);
                         rings.push_back(q);
                         split = true;
@@ -411,8 +432,8 @@ RefinePoint* createApex(RefinePoint* refineHead, const Vector3f& min, const Vect
     return nullptr;
 }
 
-Refiner::Refiner(const Vector3f& min, const Vector3f& max, const DexelNode* const nodes[12])
-    : min(min), max(max), nodes(nodes) {}
+Refiner::Refiner(const Vector3f& min, const Vector3f& max, const DexelNode* const nodes[12], FaceMask faces)
+    : min(min), max(max), nodes(nodes), faces(faces) {}
 
 void Refiner::createNodes(const std::uint64_t* edges) {
     Node* last = nullptr;
@@ -441,8 +462,10 @@ void Refiner::createRefinePoints() {
     do {
         Node* m = n->next;
         const std::uint64_t face = getCommonFace(n->edge, m->edge);
-        const RefinePair pair = getRefinePoint(face, uvMap[face][0], uvMap[face][1], n->position, n->normal,
-                                               m->position, m->normal, min, max, owned_);
+        const RefinePair pair = (faces >> face) & 1u
+                                    ? getRefinePoint(face, uvMap[face][0], uvMap[face][1], n->position, n->normal,
+                                                     m->position, m->normal, min, max, owned_)
+                                    : RefinePair{};
         if (pair.first) {
             if (pair.first == pair.second) ++singleCount;
             else ++coupleCount;

@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "geometry/DiagnosticLog.h"
 #include "geometry/Numeric.h"
 #include "geometry/PointList.h"
 
@@ -216,7 +217,7 @@ void ConcaveSplitter::reset() {
 }
 
 void ConcaveSplitter::reject(const char* caller, const std::string& reason) {
-    std::cout << caller << " not a valid polygon (" << reason << ")" << std::endl;
+    geom::diagnosticLog() << caller << " not a valid polygon (" << reason << ")" << std::endl;
     error = true;
 }
 
@@ -237,7 +238,7 @@ void ConcaveSplitter::finish(const char* caller) {
     for (const HalfEdge* head : polygons) {
         if (error) break;
         if (!convexLoop(head, triangulator.points)) {
-            std::cout << caller << " ERROR: unable to make convex parts" << std::endl;
+            geom::diagnosticLog() << caller << " ERROR: unable to make convex parts" << std::endl;
             error = true;
         }
     }
@@ -378,7 +379,7 @@ bool ConcaveSplitter::insertDiagonal(unsigned short a, unsigned short b, HalfEdg
     HalfEdge* ea = findEdge(head, a);
     HalfEdge* eb = findEdge(head, b);
     if (ea == nullptr || eb == nullptr || ea == eb) {
-        std::cout << "Unable to insert diagonal " << a << " -- " << b << std::endl;
+        geom::diagnosticLog() << "Unable to insert diagonal " << a << " -- " << b << std::endl;
         return false;
     }
     HalfEdge* afterA = ea->next;
@@ -403,7 +404,7 @@ bool ConcaveSplitter::insertDiagonal(unsigned short a, unsigned short b) {
             return true;
         }
     }
-    std::cout << "Unable to insert diagonal " << a << " -- " << b << std::endl;
+    geom::diagnosticLog() << "Unable to insert diagonal " << a << " -- " << b << std::endl;
     return false;
 }
 
@@ -422,7 +423,7 @@ void ConcaveSplitter::splitPolygons() {
                 HalfEdge* out2 = nullptr;
                 findDiagonals(h, &out1, &out2);
                 if (out1 == nullptr && out2 == nullptr) {
-                    std::cout << "ConcaveSplitter::splitPolygons ERROR: we never exit RLBay" << std::endl;
+                    geom::diagnosticLog() << "ConcaveSplitter::splitPolygons ERROR: we never exit RLBay" << std::endl;
                     error = true;
                     return;
                 }

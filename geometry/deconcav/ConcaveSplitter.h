@@ -9,7 +9,7 @@
 // each reflex vertex of its first half to its mirror vertex.
 //
 // Every part a decomposition returns is convex; when it cannot make convex
-// parts it reports its error (a line on std::cout) and returns none.
+// parts it reports its error (a line in the log) and returns none.
 
 #include <cstddef>
 #include <string>

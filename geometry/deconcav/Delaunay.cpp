@@ -10,6 +10,8 @@
 #include <iomanip>
 #include <iostream>
 
+#include "geometry/DiagnosticLog.h"
+
 namespace tpp {
 
 namespace {
@@ -54,7 +56,7 @@ Switches parseSwitches(const std::string& s) {
 }
 
 void reportFailure(const char* what) {
-    std::cout << "tpp::Delaunay::Triangulate failed: " << what << std::endl;
+    geom::diagnosticLog() << "tpp::Delaunay::Triangulate failed: " << what << std::endl;
 }
 
 }  // namespace
@@ -129,7 +131,7 @@ bool Delaunay::Triangulate(std::string& switches) {
         mesh = std::move(m);
         triangulated = true;
         if (!sw.quiet) {
-            std::cout << "Delaunay: " << nvertices() << " vertices, " << ntriangles()
+            geom::diagnosticLog() << "Delaunay: " << nvertices() << " vertices, " << ntriangles()
                       << " triangles, " << nedges() << " edges" << std::endl;
         }
         return true;
@@ -241,7 +243,7 @@ Delaunay::fIterator Delaunay::locate(int vertex) {
         } while (++fc != done);
         if (found >= 0) return fIterator(this, found, orient);
     }
-    std::cout << "Something went wrong in point location" << std::endl;
+    geom::diagnosticLog() << "Something went wrong in point location" << std::endl;
     return fend();
 }
 

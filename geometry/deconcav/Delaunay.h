@@ -9,7 +9,7 @@
 // triangle (with switch "j" it takes no number at all).
 //
 // The triangulation library stays inside Delaunay.cpp; failures never leave
-// the wrapper as exceptions: they are written to std::cout and returned.
+// the wrapper as exceptions: they are written to the log and returned.
 
 #include <memory>
 #include <string>
@@ -35,7 +35,7 @@ public:
     // Switches read: p (sides are constraints), c (hull enclosed by
     // segments), z (numbers start at 0, else at 1), j (coinciding points take
     // no number), Q (quiet), v (no effect). Other characters are ignored.
-    // Returns false, with a line on std::cout, when the points span no
+    // Returns false, with a line in the log, when the points span no
     // triangle, when sides cross or overlap, or on any other failure; the
     // wrapper then holds no triangle and no vertex.
     bool Triangulate(std::string& switches);
@@ -91,7 +91,7 @@ public:
     // Signed area of the current triangle (positive: counterclockwise).
     double area(const fIterator& it) const;
     // A triangle whose origin is the vertex at the coordinates of vertex v;
-    // the end iterator, with a line on std::cout, when there is none.
+    // the end iterator, with a line in the log, when there is none.
     fIterator locate(int vertex);
     // Triples of vertex numbers of the triangles around a vertex (see the
     // .cpp for the order); empty when the vertex cannot be located.

@@ -4,10 +4,10 @@
 
 namespace modifier {
 
-Tool* Tool::build(const parametric::JParametric* shape, float precision) {
+std::unique_ptr<Tool> Tool::build(const parametric::JParametric* shape, float precision) {
     if (!shape) return nullptr;
     const ShapeKind* kind = findShapeKind(*shape);
-    return kind ? kind->makeTool(*shape, precision).release() : nullptr;
+    return kind ? kind->makeTool(*shape, precision) : nullptr;
 }
 
 }  // namespace modifier

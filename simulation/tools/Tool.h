@@ -2,7 +2,10 @@
 // The abstract tool: a work item that removes from a piece the material it
 // occupies, at its pose or along its motion since the previous step.
 
+#include <memory>
+
 #include "geometry/Transform.h"
+#include "simulation/Tolerances.h"
 #include "simulation/WorkItem.h"
 
 namespace parametric {
@@ -15,10 +18,10 @@ class WorkPiece;
 
 class Tool : public WorkItem {
 public:
-    // The tool of the shape's kind, owned by the caller, with the work-item
+    // The tool of the shape's kind with the work-item
     // defaults; null for a null shape or a kind that has no tool. The shape
     // may be disposed afterwards.
-    static Tool* build(const parametric::JParametric* shape, float precision);
+    static std::unique_ptr<Tool> build(const parametric::JParametric* shape, float precision);
 
     // Removes the tool's material from the piece. rel is the tool's pose in
     // the piece's frame; motion is inverse(previous rel) * rel, the identity
@@ -27,7 +30,7 @@ public:
 
     // Below this, a component of a pure-translation motion counts as zero
     // when the tool picks the axis it sweeps along.
-    float sweptGap = 0.0001f;
+    float sweptGap = SWEPT_GAP;
 
 protected:
     Tool() = default;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <iostream>
 #include <limits>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include <string>
 #include <utility>
 
+#include "LogCapture.h"
 #include "binding/JniCall.h"
 #include "com_korvalent_pqm_WQmLibrary.h"
 #include "geometry/Color.h"
@@ -30,17 +32,7 @@ using modifier::WorkItem;
 using modifier::WorkPiece;
 using modifier::WorkSpace;
 
-// Collects what is written to std::cout while it lives.
-class CaptureCout {
-public:
-    CaptureCout() : saved_(std::cout.rdbuf(text_.rdbuf())) {}
-    ~CaptureCout() { std::cout.rdbuf(saved_); }
-    std::string str() const { return text_.str(); }
-
-private:
-    std::ostringstream text_;
-    std::streambuf* saved_;
-};
+using testlog::LogCapture;
 
 // Not a real value of a Java boolean, but one that reaches the library all the same.
 constexpr jboolean kBooleanTwo = 2;
@@ -50,12 +42,12 @@ jlong newBoxShape(float x, float y, float z) {
 }
 
 TEST(JniCall, ExceptionsBecomeADiagnosticAndTheZeroResult) {
-    CaptureCout out;
+    LogCapture out;
     EXPECT_EQ(0, binding::guarded("f", []() -> jlong { throw std::runtime_error("boom"); }));
     EXPECT_EQ(JNI_FALSE, binding::guarded("g", []() -> jboolean { throw 42; }));
     EXPECT_EQ(nullptr, binding::guarded("h", []() -> jobject { throw std::bad_alloc(); }));
     binding::guarded("i", []() { throw std::logic_error("void"); });
-    EXPECT_EQ(out.str(),
+    EXPECT_EQ(out.text(),
               "f failed: boom\n"
               "g failed: unknown exception\n"
               "h failed: std::bad_alloc\n"
@@ -151,7 +143,7 @@ TEST(Binding, ToolsAndPiecesInAWorkspace) {
 
 TEST(Binding, UnsizablePiecesAreRefused) {
     const jlong shape = newBoxShape(10, 10, 10);
-    CaptureCout out;
+    LogCapture out;
     for (float spacing : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
         EXPECT_EQ(0, Java_com_korvalent_pqm_WQmLibrary_newPiece(nullptr, nullptr, shape, spacing)) << spacing;
     Java_com_korvalent_pqm_WQmLibrary_disposeParametric(nullptr, nullptr, shape);
@@ -227,12 +219,12 @@ TEST(Binding, DeconcavizeTakesAnyNonZeroValueAsSymmetric) {
     for (const auto& [x, y] : {std::pair{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}})
         Java_com_korvalent_pqm_WQmLibrary_PointList_1add(nullptr, nullptr, polygon, x, y);
     const jlong splitter = Java_com_korvalent_pqm_WQmLibrary_newConcaveSplitter(nullptr, nullptr, polygon);
-    CaptureCout out;
+    LogCapture out;
     Java_com_korvalent_pqm_WQmLibrary_ConcaveSplitter_1deconcavize(nullptr, nullptr, splitter, JNI_FALSE);
     EXPECT_EQ(2, Java_com_korvalent_pqm_WQmLibrary_ConcaveSplitter_1size(nullptr, nullptr, splitter));
     Java_com_korvalent_pqm_WQmLibrary_ConcaveSplitter_1deconcavize(nullptr, nullptr, splitter, kBooleanTwo);
     EXPECT_EQ(0, Java_com_korvalent_pqm_WQmLibrary_ConcaveSplitter_1size(nullptr, nullptr, splitter));
-    EXPECT_NE(out.str().find("simmetricDeconcavize"), std::string::npos) << out.str();
+    EXPECT_NE(out.text().find("simmetricDeconcavize"), std::string::npos) << out.text();
     Java_com_korvalent_pqm_WQmLibrary_disposeConcaveSplitter(nullptr, nullptr, splitter);
     Java_com_korvalent_pqm_WQmLibrary_disposePointList(nullptr, nullptr, polygon);
 }
@@ -242,10 +234,10 @@ TEST(Binding, PartIndicesAreChecked) {
     for (const auto& [x, y] : {std::pair{0, 0}, {1, 0}, {0, 1}})
         Java_com_korvalent_pqm_WQmLibrary_PointList_1add(nullptr, nullptr, polygon, x, y);
     const jlong splitter = Java_com_korvalent_pqm_WQmLibrary_newConcaveSplitter(nullptr, nullptr, polygon);
-    CaptureCout out;
-    for (jint index : {-1, 1, std::numeric_limits<jint>::min(), std::numeric_limits<jint>::max()})
+    LogCapture out;
+    for (jint index : std::initializer_list<jint>{-1, 1, std::numeric_limits<jint>::min(), std::numeric_limits<jint>::max()})
         EXPECT_EQ(0, Java_com_korvalent_pqm_WQmLibrary_ConcaveSplitter_1getPointList(nullptr, nullptr, splitter, index));
-    EXPECT_NE(out.str().find("ConcaveSplitter_getPointList: index -1 out of range for 1 parts"), std::string::npos);
+    EXPECT_NE(out.text().find("ConcaveSplitter_getPointList: index -1 out of range for 1 parts"), std::string::npos);
     const jlong part = Java_com_korvalent_pqm_WQmLibrary_ConcaveSplitter_1getPointList(nullptr, nullptr, splitter, 0);
     EXPECT_EQ(3, Java_com_korvalent_pqm_WQmLibrary_PointList_1getPointCount(nullptr, nullptr, part));
     Java_com_korvalent_pqm_WQmLibrary_disposePointList(nullptr, nullptr, part);

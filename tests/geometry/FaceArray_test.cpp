@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "LogCapture.h"
 #include "geometry/FaceArray.h"
 #include "geometry/J2DArc.h"
 #include "geometry/J2DLine.h"
@@ -21,14 +22,12 @@ using parametric::FaceArray;
 using parametric::J2DPoint;
 using parametric::J2DProfileList;
 
-// What the shape writes to std::cout, the library's diagnostic stream,
-// while it builds its face array.
+// The shape's face array; what it writes to the log while it builds it
+// goes to `log`.
 std::unique_ptr<FaceArray> facesOf(const parametric::JParametric& shape, std::string* log = nullptr) {
-    std::ostringstream captured;
-    std::streambuf* saved = std::cout.rdbuf(captured.rdbuf());
-    std::unique_ptr<FaceArray> array = shape.createFaceArray();
-    std::cout.rdbuf(saved);
-    if (log) *log = captured.str();
+    std::unique_ptr<FaceArray> array;
+    const std::string written = testlog::captureLog([&] { array = shape.createFaceArray(); });
+    if (log) *log = written;
     return array;
 }
 

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "LogCapture.h"
 #include "geometry/PointList.h"
 
 namespace {
@@ -28,15 +29,7 @@ PointList reversed(const PointList& list) {
     return out;
 }
 
-// Runs f with std::cout captured and returns what it wrote.
-template <typename F>
-std::string captureCout(F f) {
-    std::ostringstream captured;
-    std::streambuf* old = std::cout.rdbuf(captured.rdbuf());
-    f();
-    std::cout.rdbuf(old);
-    return captured.str();
-}
+using testlog::captureLog;
 
 TEST(PointList, Orientation) {
     const PointList square = listOf({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
@@ -90,7 +83,7 @@ TEST(PointList, SelfCrossingReportsTheFirstPair) {
     };
     for (const Case& k : cases) {
         bool crossing = false;
-        EXPECT_EQ(captureCout([&] { crossing = k.list.isSelfCrossingPolygon(); }), k.expected) << k.name;
+        EXPECT_EQ(captureLog([&] { crossing = k.list.isSelfCrossingPolygon(); }), k.expected) << k.name;
         EXPECT_TRUE(crossing) << k.name;
     }
 }
@@ -104,7 +97,7 @@ TEST(PointList, SimplePolygonsDoNotCross) {
     };
     for (const PointList& list : simple) {
         bool crossing = true;
-        EXPECT_EQ(captureCout([&] { crossing = list.isSelfCrossingPolygon(); }), "");
+        EXPECT_EQ(captureLog([&] { crossing = list.isSelfCrossingPolygon(); }), "");
         EXPECT_FALSE(crossing);
     }
     EXPECT_FALSE(PointList().isSelfCrossingPolygon());

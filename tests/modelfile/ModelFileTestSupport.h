@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "LogCapture.h"
+
 namespace modeltest {
 
 // Bytes of a model file: every number 32-bit big-endian.
@@ -149,19 +151,6 @@ inline void writeFile(const std::string& path, const std::string& bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// Collects what is written to std::cout, the library's diagnostic stream,
-// while it lives.
-class LogCapture {
-public:
-    LogCapture() : saved_(std::cout.rdbuf(captured_.rdbuf())) {}
-    ~LogCapture() { std::cout.rdbuf(saved_); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-    std::string text() const { return captured_.str(); }
-
-private:
-    std::ostringstream captured_;
-    std::streambuf* saved_;
-};
+using testlog::LogCapture;
 
 }  // namespace modeltest

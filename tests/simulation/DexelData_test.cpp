@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <limits>
+#include <new>
 #include <sstream>
 #include <vector>
 
+#include "FailingAllocation.h"
 #include "SimulationTestUtil.h"
 #include "simulation/DexelData.h"
 
@@ -164,6 +166,32 @@ TEST(DexelData, CopiesAreDeepAndUnmarked) {
     EXPECT_EQ(intervals(appended), (std::vector<Interval>{{-3, -2}, {0, 2}, {4, 6}}));
     EXPECT_FALSE(copy.getSegment(0)->mark);
     EXPECT_EQ(copy.getSegment(0)->m_upper.color, std::optional<modifier::ColorId>(5));
+}
+
+// A copy that runs out of memory halfway frees the segments it made.
+TEST(DexelData, AFailedCopyLeavesNothingBehind) {
+    DexelData ray;
+    fill(ray, {{0, 2}, {4, 6}, {8, 10}});
+    const std::size_t before = simtest::liveAllocations();
+    bool thrown = false;
+    try {
+        simtest::FailingAllocation failing(2);
+        DexelData copy(ray);
+    } catch (const std::bad_alloc&) {
+        thrown = true;
+    }
+    EXPECT_TRUE(thrown);
+    EXPECT_EQ(simtest::liveAllocations(), before);
+}
+
+TEST(DexelData, MovingTakesTheSegmentsOver) {
+    DexelData ray;
+    fill(ray, {{0, 2}, {4, 6}});
+    const DexelSegment* first = ray.getSegment(0);
+    DexelData moved(std::move(ray));
+    EXPECT_TRUE(ray.isEmpty());
+    EXPECT_EQ(moved.getSegment(0), first);
+    EXPECT_EQ(intervals(moved), (std::vector<Interval>{{0, 2}, {4, 6}}));
 }
 
 TEST(DexelData, Queries) {
@@ -340,11 +368,7 @@ TEST(DexelData, MoveIfKeepsOrderOnBothSides) {
 TEST(DexelData, ListsSegmentHeights) {
     DexelData ray;
     fill(ray, {{1, 2.5f}});
-    std::ostringstream captured;
-    std::streambuf* old = std::cout.rdbuf(captured.rdbuf());
-    ray.sOutSegmet();
-    std::cout.rdbuf(old);
-    EXPECT_EQ(captured.str(), "\t\tm_lower.height 1\n\t\tm_upper.height 2.5\n---------------------- \n");
+    EXPECT_EQ(testlog::captureLog([&] { ray.sOutSegmet(); }), "\t\tm_lower.height 1\n\t\tm_upper.height 2.5\n---------------------- \n");
 }
 
 }  // namespace

@@ -54,23 +54,7 @@ inline ::testing::AssertionResult rayIsSound(const modifier::DexelData& ray) {
 
 }  // namespace simtest
 
-#include <functional>
-#include <iostream>
-#include <sstream>
-#include <string>
-
-namespace simtest {
-
-// What f writes to std::cout.
-inline std::string captureStdout(const std::function<void()>& f) {
-    std::ostringstream captured;
-    std::streambuf* old = std::cout.rdbuf(captured.rdbuf());
-    f();
-    std::cout.rdbuf(old);
-    return captured.str();
-}
-
-}  // namespace simtest
+#include "LogCapture.h"
 
 #include <memory>
 
@@ -83,7 +67,7 @@ namespace simtest {
 inline std::unique_ptr<modifier::WorkPiece> boxStock(float hx, float hy, float hz, float spacing) {
     parametric::JBox shape(hx, hy, hz);
     std::unique_ptr<modifier::WorkPiece> piece;
-    captureStdout([&] { piece.reset(modifier::WorkPiece::build(&shape, Eigen::Vector3f(spacing, spacing, spacing))); });
+    testlog::captureLog([&] { piece = modifier::WorkPiece::build(&shape, Eigen::Vector3f(spacing, spacing, spacing)); });
     return piece;
 }
 
@@ -131,5 +115,21 @@ inline ::testing::AssertionResult piecesRaysAreSound(const modifier::WorkPiece& 
     }
     return ::testing::AssertionSuccess();
 }
+
+// A long ray [-100, 100], with its cursor, for cutting along whatever
+// direction a cutter is given.
+struct CutterRay {
+    modifier::DexelData data;
+    modifier::Dexel cursor;
+    CutterRay() {
+        fill(data, {{-100, 100}});
+        cursor.data = &data;
+        cursor.color = 5;
+    }
+    // The normals of the faces the cut made: the upper end of the material
+    // below it and the lower end of the material above it.
+    Eigen::Vector3f entryNormal() const { return data.getSegment(0)->m_upper.normal; }
+    Eigen::Vector3f exitNormal() const { return data.getSegment(1)->m_lower.normal; }
+};
 
 }  // namespace simtest

@@ -20,7 +20,7 @@ namespace {
 
 using modifier::DexelData;
 using modifier::WorkPiece;
-using simtest::captureStdout;
+using testlog::captureLog;
 
 const float kNan = std::numeric_limits<float>::quiet_NaN();
 const float kInf = std::numeric_limits<float>::infinity();
@@ -62,7 +62,7 @@ class BoxStock : public ::testing::Test {
 protected:
     void SetUp() override {
         parametric::JBox shape(10, 10, 10);
-        log = captureStdout([&] { piece.reset(WorkPiece::build(&shape, Eigen::Vector3f(1, 1, 1))); });
+        log = captureLog([&] { piece = WorkPiece::build(&shape, Eigen::Vector3f(1, 1, 1)); });
         ASSERT_NE(piece, nullptr);
     }
     std::unique_ptr<WorkPiece> piece;
@@ -174,7 +174,7 @@ TEST_F(BoxStock, ResizeKeepsTheLowRaysAtTheirLatticePositions) {
 
 TEST_F(BoxStock, ResizeToLargerCountsIsRefused) {
     std::string out;
-    out = captureStdout([&] { EXPECT_FALSE(piece->resizeOriginalPiece(33, 25, 25)); });
+    out = captureLog([&] { EXPECT_FALSE(piece->resizeOriginalPiece(33, 25, 25)); });
     EXPECT_NE(out.find("cannot resize"), std::string::npos);
     EXPECT_EQ(piece->nx, 25u);
 }
@@ -198,28 +198,31 @@ TEST(WorkPieceBuild, UnusableSizesGiveNoPieceAndADiagnostic) {
     };
     for (const Case& k : cases) {
         parametric::JBox shape(k.half[0], k.half[1], k.half[2]);
-        WorkPiece* p = reinterpret_cast<WorkPiece*>(1);
-        const std::string out = captureStdout([&] { p = WorkPiece::build(&shape, k.spacing); });
+        std::unique_ptr<WorkPiece> p;
+        const std::string out = captureLog([&] { p = WorkPiece::build(&shape, k.spacing); });
         EXPECT_EQ(p, nullptr) << k.half.transpose() << " / " << k.spacing.transpose();
         EXPECT_EQ(out.rfind("WorkPiece: ", 0), 0u) << out;
     }
-    EXPECT_EQ(captureStdout([] { EXPECT_EQ(WorkPiece::build(nullptr, Eigen::Vector3f(1, 1, 1)), nullptr); }),
+    EXPECT_EQ(captureLog([] { EXPECT_EQ(WorkPiece::build(nullptr, Eigen::Vector3f(1, 1, 1)), nullptr); }),
               "WorkPiece: no shape\n");
 }
 
 TEST(WorkPieceBuild, AFailedAllocationIsReported) {
     // About 2^50 bytes of rays: beyond any address space.
     parametric::JBox shape(1e6f, 1e6f, 1e6f);
-    WorkPiece* p = reinterpret_cast<WorkPiece*>(1);
-    const std::string out = captureStdout([&] { p = WorkPiece::build(&shape, Eigen::Vector3f(0.3f, 0.3f, 0.3f)); });
+    std::unique_ptr<WorkPiece> p;
+    const std::string out = captureLog([&] { p = WorkPiece::build(&shape, Eigen::Vector3f(0.3f, 0.3f, 0.3f)); });
     EXPECT_EQ(p, nullptr);
     EXPECT_NE(out.find("out of memory"), std::string::npos) << out;
 }
 
 TEST(WorkPieceBuild, AKindWithoutToolGivesNoPiece) {
-    parametric::JSphere shape(3);
-    WorkPiece* p = reinterpret_cast<WorkPiece*>(1);
-    const std::string out = captureStdout([&] { p = WorkPiece::build(&shape, Eigen::Vector3f(1, 1, 1)); });
+    // A class derived from a kind is not that kind.
+    struct DerivedBox : parametric::JBox {
+        DerivedBox() : JBox(3, 3, 3) {}
+    } shape;
+    std::unique_ptr<WorkPiece> p;
+    const std::string out = captureLog([&] { p = WorkPiece::build(&shape, Eigen::Vector3f(1, 1, 1)); });
     EXPECT_EQ(p, nullptr);
     EXPECT_NE(out.find("no tool"), std::string::npos);
     EXPECT_EQ(modifier::Tool::build(&shape, 1.0f), nullptr);
@@ -230,14 +233,14 @@ TEST(WorkPieceBuild, AKindWithoutToolGivesNoPiece) {
 TEST(WorkPieceBuild, ShapingByCutAndInversionGivesTheShape) {
     parametric::JBox shape(3, 2, 1.5f);
     std::unique_ptr<WorkPiece> reference;
-    captureStdout([&] { reference.reset(WorkPiece::build(&shape, Eigen::Vector3f(0.5f, 0.5f, 0.5f))); });
+    captureLog([&] { reference = WorkPiece::build(&shape, Eigen::Vector3f(0.5f, 0.5f, 0.5f)); });
     ASSERT_NE(reference, nullptr);
     WorkPiece shaped(*shape.obb, reference->nx, reference->ny, reference->nz, reference->m_delta);
     shaped.initDexelsShaper(shaped.nx, shaped.ny, shaped.nz);
     ASSERT_EQ(shaped.dexelsZ[5 * shaped.ny + 5].size(), 1u);
     EXPECT_EQ(shaped.dexelsZ[5 * shaped.ny + 5].begin()->m_lower.height, 0.0f);
     // (cells left empty: this piece is only cut, never surfaced)
-    std::unique_ptr<modifier::Tool> tool(modifier::Tool::build(&shape, 0.5f));
+    std::unique_ptr<modifier::Tool> tool = modifier::Tool::build(&shape, 0.5f);
     ASSERT_NE(tool, nullptr);
     const matrix::Transform identity = matrix::Transform::Identity();
     shaped.cellBuffers.reset(new modifier::TriangleBuffer[reference->cellCount()]);

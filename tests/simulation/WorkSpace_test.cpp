@@ -10,6 +10,7 @@
 #include "simulation/tools/Tool.h"
 #include "simulation/WorkPiece.h"
 #include "simulation/WorkSpace.h"
+#include "SimulationTestUtil.h"
 
 namespace {
 
@@ -17,6 +18,8 @@ using matrix::Transform;
 using modifier::ColorId;
 using modifier::WorkPiece;
 using modifier::WorkSpace;
+using testlog::captureLog;
+using simtest::translation;
 
 int liveTools = 0;
 
@@ -36,12 +39,6 @@ public:
 };
 
 WorkPiece* newPiece() { return new WorkPiece(matrix::JOBB(), 9, 9, 9, Eigen::Vector3f(1, 1, 1)); }
-
-Transform translation(float x, float y, float z) {
-    Transform t = Transform::Identity();
-    t.translation() = Eigen::Vector3f(x, y, z);
-    return t;
-}
 
 bool isIdentity(const Transform& t) { return t.matrix() == Eigen::Matrix4f::Identity(); }
 
@@ -162,19 +159,46 @@ TEST_F(WorkSpaceTest, RemovingAToolDropsExactlyItsPairsAndHandsItBack) {
     ws.addTool(t2);
     ws.addPiece(p2);  // pairs: (t1,p1) (t2,p1) (t1,p2) (t2,p2)
     const int before = liveTools;
-    ws.removeTool(t1);
+    const std::unique_ptr<modifier::Tool> back = ws.removeTool(t1);
+    EXPECT_EQ(back.get(), t1);
+    EXPECT_EQ(t1->owner, nullptr);
     ASSERT_EQ(ws.getPairs().size(), 2u);
     EXPECT_EQ(ws.getPairs()[0].piece, p1);
     EXPECT_EQ(ws.getPairs()[1].piece, p2);
     EXPECT_EQ(ws.getPairs()[0].tool, t2);
     EXPECT_EQ(liveTools, before);
-    ws.removeTool(t1);  // not held any more: nothing happens
+    EXPECT_EQ(ws.removeTool(t1), nullptr);  // not held any more: nothing happens
     EXPECT_EQ(ws.getTools().size(), 1u);
-    ws.removePiece(p1);
+    const std::unique_ptr<WorkPiece> backPiece = ws.removePiece(p1);
+    EXPECT_EQ(backPiece.get(), p1);
     ASSERT_EQ(ws.getPairs().size(), 1u);
     EXPECT_EQ(ws.getPairs()[0].piece, p2);
-    delete t1;
-    delete p1;
+}
+
+// An item belongs to one workspace at a time: adding it again, here or
+// elsewhere, is refused with a log line and changes nothing; once removed it
+// can go elsewhere.
+TEST_F(WorkSpaceTest, AnOwnedItemIsNotAddedTwice) {
+    auto* tool = new RecordingTool;
+    WorkPiece* piece = newPiece();
+    ASSERT_TRUE(ws.addTool(tool));
+    ASSERT_TRUE(ws.addPiece(piece));
+    EXPECT_EQ(tool->owner, &ws);
+    EXPECT_EQ(piece->owner, &ws);
+    WorkSpace other(1.0f);
+    bool added = true;
+    EXPECT_EQ(captureLog([&] { added = ws.addTool(tool); }), "addTool refused: the tool belongs to a workspace\n");
+    EXPECT_FALSE(added);
+    EXPECT_EQ(captureLog([&] { added = other.addPiece(piece); }),
+              "addPiece refused: the piece belongs to a workspace\n");
+    EXPECT_FALSE(added);
+    EXPECT_EQ(ws.getPairs().size(), 1u);
+    EXPECT_TRUE(other.getPieces().empty());
+    EXPECT_EQ(piece->owner, &ws);
+
+    EXPECT_TRUE(other.addPiece(ws.removePiece(piece).release()));
+    EXPECT_EQ(piece->owner, &other);
+    EXPECT_TRUE(ws.getPairs().empty());
 }
 
 TEST_F(WorkSpaceTest, ClearDeletesEverythingItHolds) {

@@ -6,6 +6,7 @@
 #include "com_korvalent_pqm_WQmLibrary.h"
 #include "simulation/SimulationTestUtil.h"
 #include "simulation/WorkPiece.h"
+#include "surface/Grid.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ jlong handle(WorkPiece& p) { return static_cast<jlong>(reinterpret_cast<std::int
 void setSkip(WorkPiece& p, jint n) { Java_com_korvalent_pqm_WQmLibrary_Piece_1setSkip(nullptr, nullptr, handle(p), n); }
 
 void updateFaces(WorkPiece& p, jboolean all) {
-    simtest::captureStdout([&] { Java_com_korvalent_pqm_WQmLibrary_Piece_1updateFaces(nullptr, nullptr, handle(p), all); });
+    testlog::captureLog([&] { Java_com_korvalent_pqm_WQmLibrary_Piece_1updateFaces(nullptr, nullptr, handle(p), all); });
 }
 
 jlong triangleCount(WorkPiece& p) {
@@ -37,7 +38,7 @@ TEST(PieceSurfaceJni, SkipSetsTheStepAndFlagsEveryCell) {
     for (const Case& c : cases) {
         simtest::clearDirty(*piece);
         setSkip(*piece, c.n);
-        EXPECT_EQ(piece->grid.step, c.step) << c.n;
+        EXPECT_EQ(piece->surfaceGrid().step, c.step) << c.n;
         EXPECT_EQ(simtest::dirtyCells(*piece).size(), c.dirty ? piece->cellCount() : 0u) << c.n;
     }
 }

@@ -19,11 +19,11 @@ namespace {
 using modifier::WorkPiece;
 
 void rebuild(WorkPiece& piece, bool all) {
-    simtest::captureStdout([&] { piece.createGridFaces(all); });
+    testlog::captureLog([&] { piece.createGridFaces(all); });
 }
 
 void setSkip(WorkPiece& piece, std::uint64_t step) {
-    piece.grid.step = step;
+    piece.surfaceGrid().step = step;
     piece.setDirty();
 }
 
@@ -282,7 +282,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PieceSurface, DiagnosticLines) {
     auto piece = simtest::boxStock(0.5f, 0.5f, 0.5f, 1.0f);
-    const std::string out = simtest::captureStdout([&] { piece->createGridFaces(false); });
+    const std::string out = testlog::captureLog([&] { piece->createGridFaces(false); });
+#ifdef _WIN32
+    // The Windows build writes none of them.
+    EXPECT_EQ(out, "");
+#else
     const float d = piece->m_delta.x();
     std::ostringstream expected;
     expected << "m_delta=" << piece->m_delta << "\n"
@@ -292,6 +296,7 @@ TEST(PieceSurface, DiagnosticLines) {
              << "----------------\n";
     EXPECT_EQ(out, expected.str());
     EXPECT_EQ(out.substr(0, 17), "m_delta=0.163934\n");
+#endif
 }
 
 }  // namespace

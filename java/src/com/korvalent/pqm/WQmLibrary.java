@@ -98,6 +98,38 @@ public final class WQmLibrary {
      */
     public static native void Piece_setSkip(long piece, int n);
 
+    // Splitting pieces. The result array must have two elements; otherwise, or for a plane or
+    // point that is not finite, the call returns false and the piece is left as it was. On true the
+    // array holds two piece handles, one of them the split piece itself and the other the new piece,
+    // or 0 when nothing was split. The caller owns the new piece: it has the identity pose, colour
+    // id 0, is active, belongs to no workspace and lies in the split piece's own frame.
+
+    /**
+     * Splits the piece by the plane a*x + b*y + c*z + d = 0, given in the piece's own frame.
+     * Without {@code cut} the plane must not pass through material; with it, the material within
+     * 0.001 of the plane along each ray is removed. {@code result[0]} receives the part where
+     * a*x + b*y + c*z + d is negative, {@code result[1]} the positive part; the split piece is
+     * shrunk to the cells it still needs.
+     */
+    public static native boolean Piece_splitPlane(
+            long piece, boolean cut, double a, double b, double c, double d, long[] result);
+
+    /**
+     * Splits off the part connected to the point (in the frame of the piece's pose) as seen along
+     * one ray family: 0 x, 1 y, any other value z. {@code result[0]} receives the piece, {@code
+     * result[1]} the new piece. {@code unused} is not read.
+     */
+    public static native boolean Piece_splitProfile(
+            long piece, int family, float x, float y, float z, boolean unused, long[] result);
+
+    /**
+     * Splits off the material connected in space to the point (in the frame of the piece's pose).
+     * {@code result[0]} receives the piece, {@code result[1]} the new piece. {@code unused} is not
+     * read.
+     */
+    public static native boolean Piece_splitPiece(
+            long piece, float x, float y, float z, boolean unused, long[] result);
+
     // Tools
 
     /** A tool of the shape's kind outside any workspace; 0 when the shape's kind has no tool. */

@@ -22,6 +22,22 @@ public final class LogProbe {
                     WQmLibrary.disposeParametric(shape);
                     break;
                 }
+                case "owned-items": {
+                    // A piece and a tool that a workspace holds, disposed and added elsewhere.
+                    long workSpace = WQmLibrary.newWorkSpace(0.1f);
+                    long other = WQmLibrary.newWorkSpace(0.1f);
+                    long shape = WQmLibrary.newBox(10, 10, 10);
+                    long piece = WQmLibrary.newPiece(shape, 1);
+                    WQmLibrary.WorkSpace_addPiece(workSpace, "stock", piece);
+                    long tool = WQmLibrary.WorkSpace_createTool(workSpace, "mill", shape);
+                    WQmLibrary.disposeParametric(shape);
+                    WQmLibrary.disposePiece(piece);
+                    WQmLibrary.disposeTool(tool);
+                    WQmLibrary.WorkSpace_addPiece(other, "stock", piece);
+                    WQmLibrary.disposeWorkSpace(other);
+                    WQmLibrary.disposeWorkSpace(workSpace);
+                    break;
+                }
                 default:
                     throw new IllegalArgumentException("unknown step " + step);
             }

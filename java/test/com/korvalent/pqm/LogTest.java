@@ -89,4 +89,19 @@ class LogTest {
         assertBanner(lines(run.stdout), 0);
         assertTrue(run.stderr.contains("cannot open log.txt"), run.stderr);
     }
+
+    @Test
+    void refusedDisposalsAndAddsWriteOneLineEach() throws Exception {
+        Path dir = workDir();
+        ChildJvm run = ChildJvm.run(dir, LogProbe.class, "owned-items");
+        assertEquals(0, run.exitCode, run.stderr);
+        List<String> out = lines(run.stdout);
+        assertEquals(List.of(
+                        "disposePiece refused: the piece belongs to a workspace",
+                        "disposeTool refused: the tool belongs to a workspace",
+                        "WorkSpace_addPiece refused: the piece belongs to a workspace",
+                        ""),
+                out.subList(1, out.size()), run.stdout);
+        assertTrue(out.get(0).startsWith("WorkPiece (nx ny nz)=("), out.get(0));
+    }
 }

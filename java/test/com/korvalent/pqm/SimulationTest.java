@@ -134,6 +134,35 @@ class SimulationTest {
         WQmLibrary.disposePiece(piece);
     }
 
+    /**
+     * A piece or tool that a workspace holds is neither disposed nor added to a second workspace: the
+     * workspace keeps using it and alone frees it. Removing it gives it back.
+     */
+    @Test
+    void ownedItemsAreNeitherDisposedNorAddedTwice() {
+        Milling m = new Milling();
+        WQmLibrary.disposePiece(m.piece);
+        WQmLibrary.disposeTool(m.tool);
+        long other = WQmLibrary.newWorkSpace(0.1f);
+        long otherShape = WQmLibrary.newBox(1, 1, 1);
+        long otherTool = WQmLibrary.WorkSpace_createTool(other, "drill", otherShape);
+        WQmLibrary.disposeParametric(otherShape);
+        WQmLibrary.WorkSpace_addPiece(other, "stock", m.piece);
+        assertFalse(WQmLibrary.WorkSpace_performWork(other), "the piece stayed out of the second workspace");
+
+        WQmLibrary.RS_setTransform(m.tool, Poses.translation(0, 0, -0.5f));
+        assertTrue(WQmLibrary.WorkSpace_performWork(m.workSpace));
+        long memory = STOCK_MEMORY + 12 * Memory.PER_SEGMENT;
+        assertEquals(memory, WQmLibrary.Piece_getMemoryUsage(m.piece), "the piece is alive and cut");
+
+        WQmLibrary.WorkSpace_removePiece(m.workSpace, m.piece);
+        WQmLibrary.WorkSpace_addPiece(other, "stock", m.piece);
+        assertTrue(WQmLibrary.WorkSpace_performWork(other), "once removed, the piece can go elsewhere");
+        WQmLibrary.disposeWorkSpace(m.workSpace);
+        WQmLibrary.disposeWorkSpace(other);
+        assertTrue(otherTool != 0);
+    }
+
     @Test
     void toolsOutsideAWorkspace() {
         long shape = WQmLibrary.newBox(2, 2, 5);

@@ -1,6 +1,6 @@
 // Immediate-mode line drawers used to inspect the dexel model by eye. No
-// entry point calls them; they draw into the caller's current GL context and
-// keep OpenGL out of the rest of the simulation code.
+// entry point calls them; they draw into the caller's current GL context,
+// beside the surface drawing, so that the simulation code calls no OpenGL.
 #include <GL/gl.h>
 
 #include "simulation/DexelData.h"
@@ -59,6 +59,8 @@ void WorkPiece::debug(std::size_t x0, std::size_t x1, std::size_t y0, std::size_
     glEnd();
     glPopMatrix();
 }
+
+void WorkPiece::debug() const { debug(0, nx, 0, ny, 0, nz); }
 
 void WorkPiece::outOBB() const {
     glEnable(GL_DEPTH_TEST);

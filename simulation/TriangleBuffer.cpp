@@ -1,4 +1,4 @@
-#include "surface/TriangleBuffer.h"
+#include "simulation/TriangleBuffer.h"
 
 namespace modifier {
 

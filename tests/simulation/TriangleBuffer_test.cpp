@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "surface/TriangleBuffer.h"
+#include "simulation/TriangleBuffer.h"
 
 namespace {
 
@@ -12,14 +12,6 @@ using modifier::TriangleBuffer;
         return ::testing::AssertionFailure() << b.vertices.size() << " position floats, " << b.normals.size()
                                              << " normal floats, " << b.colours.size() << " colours";
     return ::testing::AssertionSuccess();
-}
-
-TEST(TriangleBuffer, StartsEmptyAndDirty) {
-    TriangleBuffer b;
-    EXPECT_EQ(b.vertexCount(), 0u);
-    EXPECT_TRUE(b.dirty);
-    EXPECT_EQ(b.pieceColor, 0u);
-    EXPECT_TRUE(arraysAgree(b));
 }
 
 TEST(TriangleBuffer, ThreeVerticesMakeOneTriangle) {

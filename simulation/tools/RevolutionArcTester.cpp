@@ -1,0 +1,409 @@
+#include "simulation/tools/RevolutionArcTester.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "geometry/Numeric.h"
+
+namespace modifier {
+
+using Eigen::Vector3f;
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+constexpr float kTwoPiF = 6.2831855f;
+constexpr float kHalfPiF = 1.5707963705062866f;
+constexpr float kThreeHalfPiF = 4.71238899230957f;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Angle range and polar angle
+
+ArcTester* ArcTester::build(float start, float swept) {
+    const float end = start + swept;
+    if (swept > 0.0f) {
+        if (static_cast<double>(end) > kTwoPi) return new ArcTester(start, static_cast<float>(end - kTwoPi), true);
+        return new ArcTester(start, end, false);
+    }
+    if (end < 0.0f) return new ArcTester(static_cast<float>(end + kTwoPi), start, true);
+    return new ArcTester(end, start, false);
+}
+
+bool ArcTester::isAngleIn(float x) const {
+    const float e = geom::EPS16;
+    const bool aboveLo = x > lo || std::fabs(x - lo) < e;
+    const bool belowHi = x < hi || std::fabs(x - hi) < e;
+    if (!wrap) return aboveLo && belowHi;
+    if (aboveLo && x < kTwoPiF) return true;
+    if (std::fabs(x - kTwoPiF) < e) return true;
+    if (x <= 0.0f && std::fabs(x) >= e) return false;
+    return belowHi;
+}
+
+float getAngle(float y, float x) {
+    if (std::fabs(x) < geom::EPS16) return y > 0.0f ? kHalfPiF : kThreeHalfPiF;
+    if (x > 0.0f && y >= 0.0f) return std::atan(y / x);
+    const double base = x > 0.0f ? kTwoPi : 3.141592653589793;
+    const float a = static_cast<float>(std::atan(y / x) + base);
+    // Just below the positive x axis the angle is 0 to within the tolerance
+    // (and the sum may even round up to 2*pi).
+    return a < kTwoPiF - geom::EPS16 ? a : 0.0f;
+}
+
+bool inCylinder(const Vector3f& o, float t, float uz, float lo, float hi) {
+    const float z = o.z() + t * uz;
+    return lo - geom::EPS16 < z && z < hi + geom::EPS16;
+}
+
+// ---------------------------------------------------------------------------
+// The tester
+
+RevolutionArcTester* RevolutionArcTester::build(const parametric::J2DArc* arc) {
+    return new RevolutionArcTester(arc, arc->alfaStart, arc->delta, arc->ray, arc->center.x, arc->center.y);
+}
+
+RevolutionArcTester::RevolutionArcTester(const parametric::J2DArc* arc, float start, float swept, float ray, float cx,
+                                         float cy)
+    : RevolutionTester(arc),
+      range(ArcTester::build(start, swept)),
+      ray(ray),
+      cx(cx),
+      cy(cy) {}
+
+void RevolutionArcTester::updateDirection() { m = ux * ux + uy * uy; }
+
+bool RevolutionArcTester::onAxis() const {
+    // The centre of an arc built from points on the axis lies there only up
+    // to the rounding of its construction.
+    return std::fabs(cx) <= geom::EPS16 * std::max(1.0f, std::fabs(ray));
+}
+
+void RevolutionArcTester::addSol(const Vector3f& o, CEquationSolution<4, float>& roots, float t, int& count) const {
+    const float z = zAt(o, t);
+    const float px = o.x() + t * ux, py = o.y() + t * uy;
+    const float q = px * px + py * py;
+    const float e = geom::EPS16;
+    bool accept = false;
+    if (y0 < z && z < y1 && (q > minR2 || std::fabs(q - minR2) < e) && (q < maxR2 || std::fabs(q - maxR2) < e)) {
+        accept = true;
+    } else if (q > minR2 - 0.01f && q < maxR2 + 0.01f) {
+        // The polar angle about the arc's own centre, in the profile plane.
+        accept = range->isAngleIn(getAngle(z - cy, std::sqrt(q) - cx));
+    }
+    if (accept) {
+        roots.add(t);
+        ++count;
+    }
+}
+
+int RevolutionArcTester::profileTest(const Vector3f& o, CEquationSolution<4, float>& roots) const {
+    // The ray parameter is recentred at the ray's closest approach to the
+    // centre of the circle that the arc's centre describes: every crossing
+    // then lies within |cx| + radius of it, and the coefficients do not
+    // cancel however far the ray starts from the tool.
+    const double dx = ux, dy = uy, dz = uz;
+    const double uu = dx * dx + dy * dy + dz * dz;
+    const double wx = o.x(), wy = o.y(), wz = static_cast<double>(o.z()) - cy;
+    const double shift = -(wx * dx + wy * dy + wz * dz) / uu;
+    const double px = wx + shift * dx, py = wy + shift * dy, pz = wz + shift * dz;
+    const double R2 = static_cast<double>(ray) * ray;
+
+    double t[4];
+    int n = 0;
+    if (onAxis()) {
+        // A sphere of the arc's radius about the centre: a quadratic.
+        const double pu = px * dx + py * dy + pz * dz;
+        const double D = pu * pu - uu * (px * px + py * py + pz * pz - R2);
+        if (D < 0.0) return 0;
+        const double s = std::sqrt(D);
+        t[0] = (-pu - s) / uu;
+        t[1] = (-pu + s) / uu;
+        n = 2;
+    } else {
+        const double c2 = static_cast<double>(cx) * cx;
+        const double mxy = dx * dx + dy * dy;
+        const double pxy = px * px + py * py;
+        const double puxy = px * dx + py * dy;
+        const double g = 2.0 * (pz * dz + puxy);
+        const double k = pz * pz + pxy + (c2 - R2);
+        const double inv = 1.0 / (uu * uu);
+        CEquationSolution<4, double> found;
+        matrix::EquationSolver<CEquationSolution<4, double>>::quartic(
+            2.0 * g / uu, (g * g + 2.0 * uu * k - 4.0 * c2 * mxy) * inv, (2.0 * g * k - 8.0 * c2 * puxy) * inv,
+            (k * k - 4.0 * c2 * pxy) * inv, found);
+        if (found.count == 0) return 0;
+        if (found.count == 4 && ray > 0.0f && ray > std::fabs(cx)) {
+            // The circle crosses the axis: two of the roots belong to its mirror.
+            t[0] = cx < 0.0f ? found[1] : found[0];
+            t[1] = cx < 0.0f ? found[2] : found[3];
+            n = 2;
+        } else {
+            n = static_cast<int>(found.count);
+            for (int i = 0; i < n; ++i) t[i] = found[i];
+        }
+    }
+    int count = 0;
+    for (int i = 0; i < n; ++i) addSol(o, roots, static_cast<float>(shift + t[i]), count);
+    return count;
+}
+
+bool RevolutionArcTester::cylinderTest(const Vector3f& o) const {
+    if (m == 0.0f) return false;
+    // In double precision about the ray's closest approach to the axis, so
+    // that a ray starting far away does not cancel its own terms.
+    const double dx = ux, dy = uy, mm = dx * dx + dy * dy;
+    const double shift = -(o.x() * dx + o.y() * dy) / mm;
+    const double px = o.x() + shift * dx, py = o.y() + shift * dy;
+    const double D = -(px * px + py * py - static_cast<double>(maxR2)) * mm;
+    if (D < 0.0) return false;
+    const float t1 = static_cast<float>(shift - std::sqrt(D) / mm), t2 = static_cast<float>(shift + std::sqrt(D) / mm);
+    return inCylinder(o, t1, uz, y0, y1) && inCylinder(o, t2, uz, y0, y1);
+}
+
+bool RevolutionArcTester::preCheck(std::vector<DexelNode>& nodes, const Vector3f& o, float qEntry, float qExit,
+                                   float pExit, float hEntry, float hExit, ray_state& state) const {
+    if (qEntry < minR2 && qExit < minR2) {
+        if (state == ray_state::outside) openAtEntry(nodes, o, hEntry);
+        state = ray_state::inside;
+        return false;
+    }
+    if (qEntry > maxR2 && qExit > maxR2) {
+        if (cylinderTest(o)) {
+            esternoEsterno(nodes, o, pExit, hEntry, hExit, state);
+        } else {
+            if (state == ray_state::inside) closeAtEntry(nodes, o, hEntry);
+            state = ray_state::outside;
+        }
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Case tables. n is the number of accepted roots r[0] < r[1] < ...
+
+void RevolutionArcTester::internoInterno(std::vector<DexelNode>& nodes, const Vector3f& o, float, float hEntry,
+                                         float hExit, ray_state& state) const {
+    CEquationSolution<4, float> r;
+    const int n = profileTest(o, r);
+    BandCase b(*this, nodes, o, hEntry, hExit, state, sign());
+    const float E = hEntry, X = hExit;
+    if (n == 4) {
+        if (b.w) openAtEntry(nodes, o, E);
+        for (int i = 0; i < 4; ++i) addDexelNode(nodes, o, r[i]);
+        state = ray_state::inside;
+    } else if (n == 3) {
+        const float z0 = zAt(o, r[0]), z2 = zAt(o, r[2]);
+        if (b.mid(z0, zAt(o, r[1]))) {
+            if (BandCase::near(z0, E))
+                b.emit<2>(r.roots + 1, true, true);
+            else
+                b.emit<3>(r.roots, false, true);
+        } else if (BandCase::near(z2, X)) {
+            b.emit<2>(r.roots, true, true);
+        } else {
+            b.emit<3>(r.roots, true, false);
+        }
+    } else if (n == 2) {
+        const float z0 = zAt(o, r[0]), z1 = zAt(o, r[1]);
+        const bool u = BandCase::near(z0, E), v = BandCase::near(z1, X);
+        if (b.mid(z0, z1)) {
+            if (u && v)
+                b.emitNone(true, true);
+            else if (u)
+                b.emit<1>(r.roots + 1, true, false);
+            else if (v)
+                b.emit<1>(r.roots, false, true);
+            else
+                b.emit<2>(r.roots, false, false);
+        } else if (u && v) {
+            b.emitNone(false, false);
+        } else if (u) {
+            b.emit<1>(r.roots + 1, false, true);
+        } else if (v) {
+            b.emit<1>(r.roots, true, false);
+        } else {
+            if (b.w) openAtEntry(nodes, o, E);
+            addDexelNode(nodes, o, r[0]);
+            addDexelNode(nodes, o, r[1]);
+            state = ray_state::inside;
+        }
+    } else if (n == 1) {
+        const float z0 = zAt(o, r[0]);
+        const bool i1 = b.mid(E, z0), i2 = b.mid(z0, X);
+        if (BandCase::near(z0, E)) {
+            b.emitNone(i2, i2);
+        } else if (BandCase::near(z0, X)) {
+            if (i1)
+                b.emitNone(true, true);
+            else
+                b.emitNone(false, false);
+        } else if (i1 && i2) {
+            b.nothing();
+        } else if (i1) {
+            b.emit<1>(r.roots, true, false);
+        } else if (i2) {
+            b.emit<1>(r.roots, false, true);
+        } else {
+            b.nothing();
+        }
+    } else if (b.mid(E, X)) {
+        if (b.w) openAtEntry(nodes, o, E);
+        state = ray_state::inside;
+    } else {
+        b.emitNone(false, false);
+    }
+}
+
+void RevolutionArcTester::internoEsterno(std::vector<DexelNode>& nodes, const Vector3f& o, float, float hEntry,
+                                         float hExit, ray_state& state) const {
+    CEquationSolution<4, float> r;
+    const int n = profileTest(o, r);
+    BandCase b(*this, nodes, o, hEntry, hExit, state, sign());
+    const float E = hEntry, X = hExit;
+    if (n == 4) {
+        b.emit<3>(r.roots, true, false);
+    } else if (n == 3) {
+        if (!b.mid(zAt(o, r[0]), zAt(o, r[1]))) {
+            if (b.w) openAtEntry(nodes, o, E);
+            for (int i = 0; i < 3; ++i) addDexelNode(nodes, o, r[i]);
+            state = ray_state::outside;
+        } else {
+            b.emit<2>(r.roots, false, false);
+        }
+    } else if (n == 2) {
+        const float z0 = zAt(o, r[0]), z1 = zAt(o, r[1]);
+        if (b.mid(z0, z1)) {
+            if (BandCase::near(z0, E))
+                b.emit<1>(r.roots + 1, true, false);
+            else
+                b.emit<2>(r.roots, false, false);
+        } else if (BandCase::near(z1, X)) {
+            b.emit<1>(r.roots, true, false);
+        } else {
+            b.emit<2>(r.roots, true, true);
+        }
+    } else if (n == 1) {
+        const float z0 = zAt(o, r[0]);
+        const bool i1 = b.mid(E, z0), i2 = b.mid(z0, X);
+        if (i1 || !i2) {
+            if (b.w) openAtEntry(nodes, o, E);
+            addDexelNode(nodes, o, r[0]);
+            state = ray_state::outside;
+        } else if (BandCase::near(z0, E)) {
+            b.emitNone(true, true);
+        } else if (BandCase::near(z0, X)) {
+            b.emitNone(false, false);
+        } else {
+            b.emit<1>(r.roots, false, true);
+        }
+    } else {
+        const bool f = b.mid(E, X);
+        b.emitNone(f, f);
+    }
+}
+
+void RevolutionArcTester::esternoInterno(std::vector<DexelNode>& nodes, const Vector3f& o, float, float hEntry,
+                                         float hExit, ray_state& state) const {
+    CEquationSolution<4, float> r;
+    const int n = profileTest(o, r);
+    BandCase b(*this, nodes, o, hEntry, hExit, state, sign());
+    const float E = hEntry, X = hExit;
+    if (n == 4) {
+        b.emit<3>(r.roots + 1, false, true);
+    } else if (n == 3) {
+        if (b.mid(zAt(o, r[0]), zAt(o, r[1]))) {
+            if (!b.w) closeAtEntry(nodes, o, E);
+            for (int i = 0; i < 3; ++i) addDexelNode(nodes, o, r[i]);
+            state = ray_state::inside;
+        } else {
+            b.emit<2>(r.roots, false, false);
+        }
+    } else if (n == 2) {
+        const float z0 = zAt(o, r[0]), z1 = zAt(o, r[1]);
+        if (b.mid(z0, z1)) {
+            if (BandCase::near(z1, X))
+                b.emit<1>(r.roots, false, true);
+            else
+                b.emit<2>(r.roots, false, false);
+        } else if (BandCase::near(z0, E)) {
+            b.emit<1>(r.roots + 1, false, true);
+        } else {
+            b.emit<2>(r.roots, true, true);
+        }
+    } else if (n == 1) {
+        const float z0 = zAt(o, r[0]);
+        const bool i1 = b.mid(E, z0), i2 = b.mid(z0, X);
+        if (!i1 || i2) {
+            if (!b.w) closeAtEntry(nodes, o, E);
+            addDexelNode(nodes, o, r[0]);
+            state = ray_state::inside;
+        } else if (BandCase::near(z0, E)) {
+            b.emitNone(false, false);
+        } else if (BandCase::near(z0, X)) {
+            b.emitNone(true, true);
+        } else {
+            b.emit<1>(r.roots, true, false);
+        }
+    } else {
+        const bool f = b.mid(E, X);
+        b.emitNone(f, f);
+    }
+}
+
+void RevolutionArcTester::esternoEsterno(std::vector<DexelNode>& nodes, const Vector3f& o, float, float hEntry,
+                                         float hExit, ray_state& state) const {
+    CEquationSolution<4, float> r;
+    const int n = profileTest(o, r);
+    BandCase b(*this, nodes, o, hEntry, hExit, state, sign());
+    const float E = hEntry, X = hExit;
+    if (n == 4) {
+        b.emit<2>(r.roots + 1, false, false);
+    } else if (n == 3) {
+        if (b.mid(zAt(o, r[0]), zAt(o, r[1])))
+            b.emit<2>(r.roots, false, false);
+        else
+            b.emit<2>(r.roots + 1, false, false);
+    } else if (n == 2) {
+        const float z0 = zAt(o, r[0]), z1 = zAt(o, r[1]);
+        const bool u = BandCase::near(z0, E), v = BandCase::near(z1, X);
+        if (b.mid(z0, z1)) {
+            if (!b.w) closeAtEntry(nodes, o, E);
+            addDexelNode(nodes, o, r[0]);
+            addDexelNode(nodes, o, r[1]);
+            state = ray_state::outside;
+        } else if (u && v) {
+            b.emitNone(false, false);
+        } else if (u) {
+            b.emit<1>(r.roots + 1, false, true);
+        } else if (v) {
+            b.emit<1>(r.roots, true, false);
+        } else {
+            b.nothing();
+        }
+    } else if (n == 1) {
+        const float z0 = zAt(o, r[0]);
+        const bool nearE = BandCase::near(z0, E), nearX = BandCase::near(z0, X);
+        if (nearE && nearX) {
+            b.nothing();
+        } else if (nearE) {
+            const bool d = b.mid(z0, X);
+            b.emitNone(d, d);
+        } else if (nearX) {
+            const bool d = b.mid(E, z0);
+            b.emitNone(d, d);
+        } else {
+            const bool d = b.mid(z0, X);
+            b.emit<1>(r.roots, !d, d);
+        }
+    } else if (b.mid(E, X)) {
+        b.emitNone(true, true);
+    } else {
+        if (!b.w) closeAtEntry(nodes, o, E);
+        state = ray_state::outside;
+    }
+}
+
+}  // namespace modifier

@@ -1,0 +1,71 @@
+#pragma once
+// The profile tester of an arc element: the arc turned about the axis is
+// part of a torus (a sphere when the arc's centre lies on the axis), which
+// a ray meets where a quartic (a quadratic for the sphere) in the ray
+// distance vanishes. Roots that lie on the arc's part of the surface become
+// nodes by the band's case tables.
+
+#include <memory>
+
+#include "geometry/J2DArc.h"
+#include "simulation/tools/RevolutionTester.h"
+
+namespace modifier {
+
+// An angle range on a circle, in [0, 2*pi): [lo, hi], or with wrap
+// [lo, 2*pi) together with [0, hi]. Angles within 2^-16 of a bound count
+// as on it.
+class ArcTester {
+public:
+    // The range swept from `start` by the signed angle `swept`.
+    static ArcTester* build(float start, float swept);
+    ArcTester(float lo, float hi, bool wrap) : lo(lo), hi(hi), wrap(wrap) {}
+
+    bool isAngleIn(float angle) const;
+
+    float lo, hi;
+    bool wrap;
+};
+
+// The polar angle of the point (x, y), in [0, 2*pi).
+float getAngle(float y, float x);
+
+// Whether the ray's height at t lies within (lo, hi) widened by 2^-16.
+bool inCylinder(const Eigen::Vector3f& o, float t, float uz, float lo, float hi);
+
+class RevolutionArcTester : public RevolutionTester {
+public:
+    static RevolutionArcTester* build(const parametric::J2DArc* arc);
+    RevolutionArcTester(const parametric::J2DArc* arc, float start, float swept, float ray, float cx, float cy);
+
+    // The accepted crossings of the ray with the arc's surface, ascending;
+    // returns their number.
+    int profileTest(const Eigen::Vector3f& o, CEquationSolution<4, float>& roots) const;
+    // Accepts t when its point lies on the arc's part of the surface.
+    void addSol(const Eigen::Vector3f& o, CEquationSolution<4, float>& roots, float t, int& count) const;
+    // Whether the ray meets the cylinder of the element's largest radius within the band.
+    bool cylinderTest(const Eigen::Vector3f& o) const;
+
+protected:
+    void updateDirection() override;
+    bool preCheck(std::vector<DexelNode>& nodes, const Eigen::Vector3f& o, float qEntry, float qExit, float pExit,
+                  float hEntry, float hExit, ray_state& state) const override;
+    void internoInterno(std::vector<DexelNode>& nodes, const Eigen::Vector3f& o, float pExit, float hEntry,
+                        float hExit, ray_state& state) const override;
+    void internoEsterno(std::vector<DexelNode>& nodes, const Eigen::Vector3f& o, float pExit, float hEntry,
+                        float hExit, ray_state& state) const override;
+    void esternoEsterno(std::vector<DexelNode>& nodes, const Eigen::Vector3f& o, float pExit, float hEntry,
+                        float hExit, ray_state& state) const override;
+    void esternoInterno(std::vector<DexelNode>& nodes, const Eigen::Vector3f& o, float pExit, float hEntry,
+                        float hExit, ray_state& state) const override;
+
+private:
+    // Whether the arc's centre lies on the axis, so that its surface is a sphere.
+    bool onAxis() const;
+
+    std::unique_ptr<ArcTester> range;
+    float ray, cx, cy;
+    float m = 0.0f;  // ux^2 + uy^2, set by updateDirection
+};
+
+}  // namespace modifier

@@ -1,0 +1,181 @@
+#include "simulation/tools/RevolutionCutters.h"
+
+#include <cmath>
+#include <typeinfo>
+
+#include "geometry/J2DArc.h"
+#include "geometry/J2DLine.h"
+#include "geometry/Numeric.h"
+#include "simulation/tools/RevolutionArcTester.h"
+#include "simulation/tools/RevolutionProfile.h"
+
+namespace modifier {
+
+using Eigen::Vector3f;
+using parametric::J2DArc;
+using parametric::J2DLine;
+
+namespace {
+
+constexpr float kHalfPi = 1.5707963705062866f;
+constexpr float kThreeHalfPi = 4.71238899230957f;
+
+// The node normal of a crossing of the profile at the point (px, py) of the
+// ray: the outward profile normal turned to the point's radial direction,
+// reversed. On the axis the radial direction is undefined; only the axial
+// part is kept.
+Vector3f crossingNormal(double px, double py, float nr, float nz) {
+    const double rho = std::sqrt(px * px + py * py);
+    if (!(rho > 0.0)) return Vector3f(0.0f, 0.0f, -nz);
+    return Vector3f(static_cast<float>(-(px / rho) * nr), static_cast<float>(-(py / rho) * nr), -nz);
+}
+
+// Whether an arc rises along its whole length, judged at its two ends.
+bool risesThroughout(const J2DArc& arc) {
+    const float e = geom::EPS16;
+    const float s = arc.alfaStart, d = arc.delta, end = s + d;
+    if (std::fabs(s - kHalfPi) < e) return false;  // starts at the top of its circle
+    if (!(std::fabs(s - kThreeHalfPi) < e)) {
+        const float c = std::cos(s) * d;
+        if (!(c > 0.0f || std::fabs(c) < e)) return false;
+    }
+    if (std::fabs(end - kThreeHalfPi) < e) return false;  // ends at the bottom of its circle
+    if (std::fabs(end - kHalfPi) < e) return true;
+    const float c = std::cos(end) * d;
+    return c > 0.0f || std::fabs(c) < e;
+}
+
+}  // namespace
+
+bool subtractInterval(Dexel& dexel, float t1, const Vector3f& n1, float t2, const Vector3f& n2) {
+    if (!(t2 > t1)) return false;
+    DexelNode entry, exit;
+    entry.height = t1;
+    entry.normal = n1;
+    exit.height = t2;
+    exit.normal = n2;
+    return dexel.data->update(entry, exit, dexel);
+}
+
+// ---------------------------------------------------------------------------
+
+RevolutionPerpCutter::RevolutionPerpCutter(const parametric::J2DProfileList& profile, float height)
+    : profile(profile), height(height) {}
+
+void RevolutionPerpCutter::setDirection(const Vector3f& u) {
+    ux = u.x();
+    uy = u.y();
+}
+
+bool RevolutionPerpCutter::cut(Dexel& dexel, const Vector3f& o) const {
+    const float ox = o.x(), oy = o.y(), oz = o.z();
+    if (oz < 0.0f || oz > height) return false;
+    const float c = oy * ux - ox * uy;  // the ray's signed distance from the axis
+    Normal2D n;
+    const float r = getProfileRay(profile, oz, n);
+    const float D = r * r - c * c;
+    if (!(D > 0.0f)) return false;  // a tangent ray removes nothing
+    const float b = -(ox * ux + oy * uy);
+    const float t1 = b - std::sqrt(D), t2 = b + std::sqrt(D);
+    auto normalAt = [&](float t) { return crossingNormal(ox + t * ux, oy + t * uy, n.nr, n.nz); };
+    return subtractInterval(dexel, t1, normalAt(t1), t2, normalAt(t2));
+}
+
+// ---------------------------------------------------------------------------
+
+RevolutionParallelCutter::RevolutionParallelCutter(const parametric::J2DProfileList& profile, float height,
+                                                   float widestRadius, float narrowestRadius)
+    : profile(profile), height(height), widest(widestRadius), narrowest(narrowestRadius) {}
+
+void RevolutionParallelCutter::setDirection(const Vector3f& u) { upward = u.z() > 0.0f; }
+
+bool RevolutionParallelCutter::cut(Dexel& dexel, const Vector3f& o) const {
+    const float ox = o.x(), oy = o.y(), oz = o.z();
+    const float rho = std::hypot(ox, oy);
+    if (!(widest > rho)) return false;
+    if (narrowest > rho) {
+        const Vector3f up(0.0f, 0.0f, 1.0f);
+        if (upward) return subtractInterval(dexel, -oz, up, height - oz, -up);
+        return subtractInterval(dexel, oz - height, -up, oz, up);
+    }
+    std::vector<Solution> crossings;
+    getSolutions(profile, crossings, rho);
+    const std::size_t n = crossings.size();
+    if (n == 0 || n % 2 != 0) return false;
+    auto normal = [&](const Solution& s) { return crossingNormal(ox, oy, s.nr, s.nz); };
+    bool changed = false;
+    for (std::size_t i = 0; i < n; i += 2) {
+        if (upward) {
+            const Solution &a = crossings[i], &b = crossings[i + 1];
+            changed |= subtractInterval(dexel, a.z - oz, normal(a), b.z - oz, normal(b));
+        } else {
+            const Solution &a = crossings[n - 1 - i], &b = crossings[n - 2 - i];
+            changed |= subtractInterval(dexel, oz - a.z, normal(a), oz - b.z, normal(b));
+        }
+    }
+    return changed;
+}
+
+// ---------------------------------------------------------------------------
+
+RevolutionSkewCutter* RevolutionSkewCutter::build(const parametric::J2DProfileList& profile, float height,
+                                                  float narrowestRadius, float /*precision*/) {
+    std::vector<RevolutionTester*> testers;
+    for (const parametric::JA2DProfile* e : profile) {
+        if (!isRising(*e)) continue;
+        if (typeid(*e) == typeid(J2DLine)) {
+            testers.push_back(RevolutionLinearTester::build(static_cast<const J2DLine*>(e)));
+        } else if (typeid(*e) == typeid(J2DArc)) {
+            const auto* arc = static_cast<const J2DArc*>(e);
+            if (risesThroughout(*arc)) testers.push_back(RevolutionArcTester::build(arc));
+        }
+    }
+    return new RevolutionSkewCutter(height, narrowestRadius * narrowestRadius, testers);
+}
+
+RevolutionSkewCutter::RevolutionSkewCutter(float height, float narrowestRadius2,
+                                           std::vector<RevolutionTester*>& testerList)
+    : height(height), narrowest2(narrowestRadius2) {
+    for (RevolutionTester* t : testerList) testers.emplace_back(t);
+}
+
+void RevolutionSkewCutter::setDirection(const Vector3f& u) {
+    ux = u.x();
+    uy = u.y();
+    uz = u.z();
+    invUz = 1.0f / uz;
+    upward = uz > 0.0f;
+    for (auto& t : testers) t->setDirection(u);
+}
+
+bool RevolutionSkewCutter::cut(Dexel& dexel, const Vector3f& o) const {
+    const float tB = -o.z() * invUz, tT = (height - o.z()) * invUz;
+    const Vector3f up(0.0f, 0.0f, 1.0f);
+    auto axisDistance2 = [&](float t) {
+        const float x = o.x() + t * ux, y = o.y() + t * uy;
+        return x * x + y * y;
+    };
+    if (narrowest2 > axisDistance2(tB) && narrowest2 > axisDistance2(tT)) {
+        if (upward) return subtractInterval(dexel, tB, up, tT, -up);
+        return subtractInterval(dexel, tT, -up, tB, up);
+    }
+    std::vector<DexelNode> nodes;
+    ray_state state = ray_state::outside;
+    if (upward)
+        for (auto it = testers.begin(); it != testers.end(); ++it) (*it)->cut(nodes, o, state);
+    else
+        for (auto it = testers.rbegin(); it != testers.rend(); ++it) (*it)->cut(nodes, o, state);
+    if (state == ray_state::inside) {
+        DexelNode close;
+        close.height = upward ? tT : tB;
+        close.normal = upward ? Vector3f(-up) : up;
+        nodes.push_back(close);
+    }
+    if (nodes.empty() || nodes.size() % 2 != 0) return false;
+    bool changed = false;
+    for (std::size_t i = 0; i < nodes.size(); i += 2)
+        changed |= subtractInterval(dexel, nodes[i].height, nodes[i].normal, nodes[i + 1].height, nodes[i + 1].normal);
+    return changed;
+}
+
+}  // namespace modifier

@@ -1,0 +1,66 @@
+#pragma once
+// The ray cutters of a tool of revolution at its pose, by the ray's angle
+// with the tool axis: perpendicular, parallel, or skew (walking the profile
+// testers band by band). The solid spans heights 0 to H, its base on z = 0;
+// at each height it is the full disc out to the profile's radius there.
+
+#include <memory>
+#include <vector>
+
+#include "geometry/J2DProfileList.h"
+#include "simulation/tools/Cutter.h"
+#include "simulation/tools/RevolutionTester.h"
+
+namespace modifier {
+
+// Subtracts [t1, t2] from the cursor's ray with the entry and exit normals
+// (tool frame). An empty or zero-length interval changes nothing.
+bool subtractInterval(Dexel& dexel, float t1, const Eigen::Vector3f& n1, float t2, const Eigen::Vector3f& n2);
+
+// Rays perpendicular to the axis: the disc at the ray's height.
+class RevolutionPerpCutter : public Cutter {
+public:
+    RevolutionPerpCutter(const parametric::J2DProfileList& profile, float height);
+    bool cut(Dexel& dexel, const Eigen::Vector3f& o) const override;
+    void setDirection(const Eigen::Vector3f& u) override;
+
+private:
+    const parametric::J2DProfileList& profile;
+    float height;
+    float ux = 1.0f, uy = 0.0f;
+};
+
+// Rays parallel to the axis: the crossings of the profile at the ray's
+// distance from the axis.
+class RevolutionParallelCutter : public Cutter {
+public:
+    RevolutionParallelCutter(const parametric::J2DProfileList& profile, float height, float widestRadius,
+                             float narrowestRadius);
+    bool cut(Dexel& dexel, const Eigen::Vector3f& o) const override;
+    void setDirection(const Eigen::Vector3f& u) override;
+
+private:
+    const parametric::J2DProfileList& profile;
+    float height, widest, narrowest;
+    bool upward = true;
+};
+
+// Every other ray: the profile testers of the rising elements, walked in the
+// order the ray passes their bands.
+class RevolutionSkewCutter : public Cutter {
+public:
+    static RevolutionSkewCutter* build(const parametric::J2DProfileList& profile, float height, float narrowestRadius,
+                                       float precision);
+    // Takes ownership of the testers.
+    RevolutionSkewCutter(float height, float narrowestRadius2, std::vector<RevolutionTester*>& testers);
+    bool cut(Dexel& dexel, const Eigen::Vector3f& o) const override;
+    void setDirection(const Eigen::Vector3f& u) override;
+
+private:
+    float ux = 0.0f, uy = 0.0f, uz = 1.0f, invUz = 1.0f;
+    bool upward = true;
+    float height, narrowest2;
+    std::vector<std::unique_ptr<RevolutionTester>> testers;
+};
+
+}  // namespace modifier

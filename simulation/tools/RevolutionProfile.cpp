@@ -1,0 +1,133 @@
+#include "simulation/tools/RevolutionProfile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <typeinfo>
+
+namespace modifier {
+
+using parametric::J2DArc;
+using parametric::J2DLine;
+using parametric::JA2DProfile;
+
+namespace {
+
+// The faces of a flat step of the profile at the element's start height y0.
+void openAtBase(float y0, std::vector<Solution>& out) { out.push_back({y0, 0.0f, -1.0f}); }
+void closeAtBase(float y0, std::vector<Solution>& out) { out.push_back({y0, 0.0f, 1.0f}); }
+
+// sqrt of a difference that rounding may push just below zero.
+float rootOfDifference(float v) { return std::sqrt(std::max(0.0f, v)); }
+
+}  // namespace
+
+float getProfileRay(const parametric::J2DProfileList& profile, float y, Normal2D& n) {
+    for (const JA2DProfile* e : profile) {
+        if (!(e->p1.y >= y)) continue;
+        const float r = e->getProfileRay(y);
+        if (typeid(*e) == typeid(J2DLine)) {
+            const auto* line = static_cast<const J2DLine*>(e);
+            const float dx = line->direction.x(), dy = line->direction.y();
+            if (dx == 0.0f)
+                n = {1.0f, 0.0f};
+            else
+                n = {dy, -dx};
+        } else if (typeid(*e) == typeid(J2DArc)) {
+            const auto* arc = static_cast<const J2DArc*>(e);
+            const float R = arc->radius;
+            const float dz = y - arc->center.y;
+            const float sigma = dz * arc->ray > 0.0f ? 1.0f : -1.0f;
+            n = {rootOfDifference(R * R - dz * dz) / R, (std::fabs(dz) / R) * sigma};
+        }
+        return r;
+    }
+    return 0.0f;
+}
+
+void getSolutions(const J2DLine* line, float rho, bool& inside, std::vector<Solution>& out) {
+    const float y0 = line->p0.y;
+    if (rho > line->getXMax()) {
+        if (inside) closeAtBase(y0, out);
+        inside = false;
+    } else if (line->getXMin() >= rho) {
+        if (!inside) openAtBase(y0, out);
+        inside = true;
+    } else {
+        const float x0 = line->p0.x;
+        const float dx = line->direction.x(), dy = line->direction.y();
+        const Solution s{y0 + ((rho - x0) / dx) * dy, dy, -dx};
+        if (rho - x0 > 0.0f) {  // the element moves outward through rho
+            if (inside) closeAtBase(y0, out);
+            out.push_back(s);
+            inside = true;
+        } else {
+            if (!inside) openAtBase(y0, out);
+            out.push_back(s);
+            inside = false;
+        }
+    }
+}
+
+void getSolutions(const J2DArc* arc, float rho, bool& inside, std::vector<Solution>& out) {
+    const float y0 = arc->p0.y;
+    if (rho >= arc->getXMax()) {
+        if (inside) closeAtBase(y0, out);
+        inside = false;
+        return;
+    }
+    if (arc->getXMin() >= rho) {
+        if (!inside) openAtBase(y0, out);
+        inside = true;
+        return;
+    }
+    const float R = arc->radius;
+    const float q = rho - arc->center.x;
+    const float g = rootOfDifference(R * R - q * q);
+    const float lo = arc->center.y - g, hi = arc->center.y + g;
+    const float nr = std::fabs(q) / R, nz = g / R;
+    if (y0 > lo) {  // only the upper crossing lies on the element
+        if (q > 0.0f) {
+            if (!inside) openAtBase(y0, out);
+            out.push_back({hi, nr, nz});
+            inside = false;
+        } else {
+            if (inside) closeAtBase(y0, out);
+            out.push_back({hi, nr, -nz});
+            inside = true;
+        }
+    } else if (hi > arc->p1.y) {  // only the lower one
+        if (q > 0.0f) {
+            if (inside) closeAtBase(y0, out);
+            out.push_back({lo, nr, -nz});
+            inside = true;
+        } else {
+            if (!inside) openAtBase(y0, out);
+            out.push_back({lo, nr, nz});
+            inside = false;
+        }
+    } else if (q > 0.0f) {
+        if (inside) closeAtBase(y0, out);
+        out.push_back({lo, nr, -nz});
+        out.push_back({hi, nr, nz});
+        inside = false;
+    } else {
+        if (!inside) openAtBase(y0, out);
+        out.push_back({lo, nr, nz});
+        out.push_back({hi, nr, -nz});
+        inside = true;
+    }
+}
+
+void getSolutions(const std::vector<JA2DProfile*>& profile, std::vector<Solution>& out, float rho) {
+    bool inside = false;
+    for (const JA2DProfile* e : profile) {
+        if (!isRising(*e)) continue;
+        if (typeid(*e) == typeid(J2DLine))
+            getSolutions(static_cast<const J2DLine*>(e), rho, inside, out);
+        else if (typeid(*e) == typeid(J2DArc))
+            getSolutions(static_cast<const J2DArc*>(e), rho, inside, out);
+    }
+    if (inside && !profile.empty()) out.push_back({profile.back()->p1.y, 0.0f, 1.0f});
+}
+
+}  // namespace modifier

@@ -1,0 +1,48 @@
+#pragma once
+// Lookups on the half-section of a tool of revolution (x the distance from
+// the axis, y the height): the radius at a height with the surface normal
+// there, and the crossings of a line parallel to the axis with the solid.
+
+#include <vector>
+
+#include "geometry/J2DArc.h"
+#include "geometry/J2DLine.h"
+#include "geometry/J2DProfileList.h"
+
+namespace modifier {
+
+// A normal of the profile, out of the solid: radial and axial components.
+struct Normal2D {
+    float nr = 0.0f;
+    float nz = 0.0f;
+};
+
+// One crossing of a line parallel to the axis with the solid's boundary.
+struct Solution {
+    float z = 0.0f;
+    float nr = 0.0f;
+    float nz = 0.0f;
+};
+
+// Whether the element rises: its end lies strictly above its start. Only
+// rising elements bound the solid radially.
+inline bool isRising(const parametric::JA2DProfile& e) { return e.p1.y - e.p0.y > 0.0f; }
+
+// The solid's radius at height y, from the first element ending at or above
+// y (rising or not), and the normal there in n. 0, with n unchanged, above
+// every element.
+float getProfileRay(const parametric::J2DProfileList& profile, float y, Normal2D& n);
+
+// Appends, in ascending height, the crossings of the line at distance rho
+// from the axis with one element. `inside` tells whether the line is inside
+// the solid just below the element's start, and on return just below its
+// end; a flat step at the element's start shows up as a crossing there with
+// an axial normal.
+void getSolutions(const parametric::J2DLine* line, float rho, bool& inside, std::vector<Solution>& out);
+void getSolutions(const parametric::J2DArc* arc, float rho, bool& inside, std::vector<Solution>& out);
+
+// Appends every crossing of the line at distance rho with the whole solid,
+// bottom up, the top face included when the line reaches it inside.
+void getSolutions(const std::vector<parametric::JA2DProfile*>& profile, std::vector<Solution>& out, float rho);
+
+}  // namespace modifier

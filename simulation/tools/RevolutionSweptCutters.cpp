@@ -1,0 +1,190 @@
+#include "simulation/tools/RevolutionSweptCutters.h"
+
+#include <cmath>
+#include <vector>
+
+#include "simulation/tools/RevolutionCutters.h"
+
+namespace modifier {
+
+using Eigen::Vector3f;
+
+namespace {
+
+const Vector3f kBase(1.0f, 0.0f, 0.0f);  // on x = 0
+const Vector3f kTop(-1.0f, 0.0f, 0.0f);  // on x = H
+
+// The node normal of a crossing of the strip's side wall y = sigma * r(x).
+Vector3f wallNormal(const Solution& s, float sigma) { return Vector3f(-s.nz, -sigma * s.nr, 0.0f); }
+
+// The crossings of the line |y| = a of the strip, with the side of the ray.
+bool stripCrossings(const parametric::J2DProfileList& profile, float oy, std::vector<Solution>& out, float& sigma) {
+    getSolutions(profile, out, std::fabs(oy));
+    sigma = oy > 0.0f ? 1.0f : -1.0f;
+    return !out.empty() && out.size() % 2 == 0;
+}
+
+}  // namespace
+
+bool posOutside(float v, float max) { return v < 0.0f || v > max; }
+
+void initCap(float& tLo, float& tHi, Vector3f& nLo, Vector3f& nHi, float o, float len, float u, bool positive) {
+    if (positive) {
+        tLo = -o / u;
+        nLo = Vector3f(0.0f, 0.0f, 1.0f);
+        tHi = (len - o) / u;
+        nHi = Vector3f(0.0f, 0.0f, -1.0f);
+    } else {
+        tLo = (len - o) / u;
+        nLo = Vector3f(0.0f, 0.0f, -1.0f);
+        tHi = -o / u;
+        nHi = Vector3f(0.0f, 0.0f, 1.0f);
+    }
+}
+
+bool cutDexel(Dexel& dexel, float a0, float a1, const Vector3f& na0, const Vector3f& na1, float b0, float b1,
+              const Vector3f& nb0, const Vector3f& nb1) {
+    const bool entryA = a0 >= b0, exitA = a1 <= b1;
+    return subtractInterval(dexel, entryA ? a0 : b0, entryA ? na0 : nb0, exitA ? a1 : b1, exitA ? na1 : nb1);
+}
+
+bool cutWithSolution(Dexel& dexel, float tLo, float tHi, const Vector3f& nLo, const Vector3f& nHi, float ox, float ux,
+                     float sigma, const Solution& a, const Solution& b, bool& changed) {
+    const float tA = (a.z - ox) / ux, tB = (b.z - ox) / ux;
+    if (tA > tHi) return true;
+    if (!(tB > tLo)) return false;
+    changed = cutDexel(dexel, tLo, tHi, nLo, nHi, tA, tB, wallNormal(a, sigma), wallNormal(b, sigma)) || changed;
+    return tB >= tHi;
+}
+
+// ---------------------------------------------------------------------------
+
+XCutter::XCutter(const parametric::J2DProfileList& profile, float height, float widest, float narrowest)
+    : RevolutionSweptCutter(profile), height(height), widest(widest), narrowest(narrowest) {}
+
+bool XCutter::cut(Dexel& dexel, const Vector3f& o) const {
+    if (posOutside(o.z(), length)) return false;
+    const float a = std::fabs(o.y());
+    if (!(widest > a)) return false;
+    if (narrowest > a) {
+        if (upward) return subtractInterval(dexel, -o.x(), kBase, height - o.x(), kTop);
+        return subtractInterval(dexel, o.x() - height, kTop, o.x(), kBase);
+    }
+    std::vector<Solution> c;
+    float sigma;
+    if (!stripCrossings(profile, o.y(), c, sigma)) return false;
+    const std::size_t n = c.size();
+    bool changed = false;
+    for (std::size_t i = 0; i < n; i += 2) {
+        if (upward) {
+            const Solution &lo = c[i], &hi = c[i + 1];
+            changed |= subtractInterval(dexel, lo.z - o.x(), wallNormal(lo, sigma), hi.z - o.x(), wallNormal(hi, sigma));
+        } else {
+            const Solution &hi = c[n - 1 - i], &lo = c[n - 2 - i];
+            changed |= subtractInterval(dexel, o.x() - hi.z, wallNormal(hi, sigma), o.x() - lo.z, wallNormal(lo, sigma));
+        }
+    }
+    return changed;
+}
+
+YCutter::YCutter(const parametric::J2DProfileList& profile, float height)
+    : RevolutionSweptCutter(profile), height(height) {}
+
+bool YCutter::cut(Dexel& dexel, const Vector3f& o) const {
+    if (posOutside(o.x(), height) || posOutside(o.z(), length)) return false;
+    Normal2D n;
+    const float r = getProfileRay(profile, o.x(), n);
+    const Vector3f plus(-n.nz, n.nr, 0.0f), minus(-n.nz, -n.nr, 0.0f);
+    if (upward) return subtractInterval(dexel, -r - o.y(), plus, r - o.y(), minus);
+    return subtractInterval(dexel, o.y() - r, minus, o.y() + r, plus);
+}
+
+ZCutter::ZCutter(const parametric::J2DProfileList& profile, float height)
+    : RevolutionSweptCutter(profile), height(height) {}
+
+bool ZCutter::cut(Dexel& dexel, const Vector3f& o) const {
+    if (posOutside(o.x(), height)) return false;
+    Normal2D n;
+    const float r = getProfileRay(profile, o.x(), n);
+    // No solid at this height (radius 0): nothing to sweep.
+    if (!(r > 0.0f) || std::fabs(o.y()) > r) return false;
+    const Vector3f up(0.0f, 0.0f, 1.0f);
+    if (upward) return subtractInterval(dexel, -o.z(), up, length - o.z(), -up);
+    return subtractInterval(dexel, o.z() - length, -up, o.z(), up);
+}
+
+XZCutter::XZCutter(const parametric::J2DProfileList& profile, float height, float widest, float narrowest)
+    : RevolutionSweptCutter(profile), height(height), widest(widest), narrowest(narrowest) {}
+
+void XZCutter::setDirection(const Vector3f& u) {
+    ux = u.x();
+    uz = u.z();
+    xUp = ux > 0.0f;
+    zUp = uz > 0.0f;
+}
+
+bool XZCutter::cut(Dexel& dexel, const Vector3f& o) const {
+    const float a = std::fabs(o.y());
+    if (!(widest > a)) return false;
+    float tLo, tHi;
+    Vector3f nLo, nHi;
+    initCap(tLo, tHi, nLo, nHi, o.z(), length, uz, zUp);
+    if (!(narrowest > a)) {
+        std::vector<Solution> c;
+        float sigma;
+        if (!stripCrossings(profile, o.y(), c, sigma)) return false;
+        const std::size_t n = c.size();
+        bool changed = false;
+        for (std::size_t i = 0; i < n; i += 2) {
+            const Solution& first = xUp ? c[i] : c[n - 1 - i];
+            const Solution& second = xUp ? c[i + 1] : c[n - 2 - i];
+            if (cutWithSolution(dexel, tLo, tHi, nLo, nHi, o.x(), ux, sigma, first, second, changed)) break;
+        }
+        return changed;
+    }
+    // Inside the strip over the whole height: the height slab.
+    float tA, tB;
+    Vector3f nA, nB;
+    initCap(tA, tB, nA, nB, o.x(), height, ux, xUp);
+    nA = xUp ? kBase : kTop;
+    nB = xUp ? kTop : kBase;
+    if (tA > tHi || tB < tLo) return false;
+    return cutDexel(dexel, tLo, tHi, nLo, nHi, tA, tB, nA, nB);
+}
+
+YZCutter::YZCutter(const parametric::J2DProfileList& profile, float height)
+    : RevolutionSweptCutter(profile), height(height) {}
+
+void YZCutter::setDirection(const Vector3f& u) {
+    uy = u.y();
+    uz = u.z();
+    yUp = uy > 0.0f;
+    zUp = uz > 0.0f;
+}
+
+bool YZCutter::cut(Dexel& dexel, const Vector3f& o) const {
+    if (posOutside(o.x(), height)) return false;
+    Normal2D n;
+    const float r = getProfileRay(profile, o.x(), n);
+    const Vector3f plus(-n.nz, n.nr, 0.0f), minus(-n.nz, -n.nr, 0.0f);
+    float c, b;
+    Vector3f nc, nb;
+    if (yUp) {
+        c = (-o.y() - r) / uy;
+        nc = plus;
+        b = (r - o.y()) / uy;
+        nb = minus;
+    } else {
+        c = (r - o.y()) / uy;
+        nc = minus;
+        b = -(r + o.y()) / uy;
+        nb = plus;
+    }
+    float tLo, tHi;
+    Vector3f nLo, nHi;
+    initCap(tLo, tHi, nLo, nHi, o.z(), length, uz, zUp);
+    if (c > tHi || tLo > b) return false;
+    return cutDexel(dexel, tLo, tHi, nLo, nHi, c, b, nc, nb);
+}
+
+}  // namespace modifier

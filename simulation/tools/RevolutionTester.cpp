@@ -1,0 +1,258 @@
+#include "simulation/tools/RevolutionTester.h"
+
+#include <algorithm>
+#include <cmath>
+#include <typeinfo>
+
+#include "geometry/J2DArc.h"
+#include "geometry/Numeric.h"
+
+namespace modifier {
+
+using Eigen::Vector3f;
+using parametric::J2DArc;
+using parametric::J2DLine;
+
+RevolutionTester::RevolutionTester(const parametric::JA2DProfile* element)
+    : element_(element),
+      y0(element->p0.y),
+      y1(element->p1.y),
+      x02(element->p0.x * element->p0.x),
+      x12(element->p1.x * element->p1.x),
+      minR2(element->getXMin() * element->getXMin()),
+      maxR2(element->getXMax() * element->getXMax()) {}
+
+void RevolutionTester::setDirection(const Vector3f& u) {
+    ux = u.x();
+    uy = u.y();
+    uz = u.z();
+    invUz = 1.0f / uz;
+    upward = uz > 0.0f;
+    updateDirection();
+}
+
+void RevolutionTester::cut(std::vector<DexelNode>& nodes, const Vector3f& o, ray_state& state) const {
+    const float qa = getAxisDistance2(o, y0), qb = getAxisDistance2(o, y1);
+    if (upward)
+        test(nodes, o, qa, qb, x02, x12, y0, y1, state);
+    else
+        test(nodes, o, qb, qa, x12, x02, y1, y0, state);
+}
+
+void RevolutionTester::test(std::vector<DexelNode>& nodes, const Vector3f& o, float qEntry, float qExit, float pEntry,
+                            float pExit, float hEntry, float hExit, ray_state& state) const {
+    if (!preCheck(nodes, o, qEntry, qExit, pExit, hEntry, hExit, state)) return;
+    const bool inAtEntry = pEntry >= qEntry;
+    const bool outAtExit = qExit > pExit;
+    if (inAtEntry)
+        outAtExit ? internoEsterno(nodes, o, pExit, hEntry, hExit, state)
+                  : internoInterno(nodes, o, pExit, hEntry, hExit, state);
+    else
+        outAtExit ? esternoEsterno(nodes, o, pExit, hEntry, hExit, state)
+                  : esternoInterno(nodes, o, pExit, hEntry, hExit, state);
+}
+
+float RevolutionTester::getAxisDistance2(const Vector3f& o, float h) const {
+    const float t = tAt(o, h);
+    const float x = o.x() + t * ux, y = o.y() + t * uy;
+    return x * x + y * y;
+}
+
+bool RevolutionTester::isInSegment(float h1, float h2, const Vector3f& o) const {
+    const float hm = (h1 + h2) / 2.0f;
+    const float q = getAxisDistance2(o, hm);
+    if (q < minR2) return true;
+    if (q > maxR2) return false;
+    const float r = element_->getProfileRay(hm);
+    return q <= r * r;
+}
+
+void RevolutionTester::addDexelNode(std::vector<DexelNode>& nodes, const Vector3f& o, float t) const {
+    const float px = o.x() + t * ux, py = o.y() + t * uy;
+    const double rho = std::sqrt(static_cast<double>(px) * px + static_cast<double>(py) * py);
+    float a = 0.0f, b = -0.0f;
+    if (typeid(*element_) == typeid(J2DLine)) {
+        const auto* line = static_cast<const J2DLine*>(element_);
+        if (line->direction.x() == 0.0f) {
+            a = 1.0f;
+        } else {
+            a = line->direction.y();
+            b = line->direction.x();
+        }
+    } else if (typeid(*element_) == typeid(J2DArc)) {
+        const auto* arc = static_cast<const J2DArc*>(element_);
+        const float R = arc->radius;
+        const float dz = zAt(o, t) - arc->center.y;
+        const float sigma = dz * arc->ray > 0.0f ? 1.0f : -1.0f;
+        a = std::sqrt(std::max(0.0f, R * R - dz * dz)) / R;
+        b = -(std::fabs(dz) / R) * sigma;
+    }
+    DexelNode n;
+    n.height = t;
+    if (rho > 0.0)
+        n.normal = Vector3f(static_cast<float>(-px * a / rho), static_cast<float>(-py * a / rho), b);
+    else  // on the axis the radial direction is undefined: keep the axial part
+        n.normal = Vector3f(0.0f, 0.0f, b);
+    nodes.push_back(n);
+}
+
+void RevolutionTester::openAtEntry(std::vector<DexelNode>& nodes, const Vector3f& o, float hEntry) const {
+    addSolutionError<0>(nodes, o, nullptr, hEntry, hEntry, sign(), true, true, false);
+}
+
+void RevolutionTester::closeAtEntry(std::vector<DexelNode>& nodes, const Vector3f& o, float hEntry) const {
+    addSolutionError<0>(nodes, o, nullptr, hEntry, hEntry, sign(), false, false, false);
+}
+
+// ---------------------------------------------------------------------------
+
+RevolutionLinearTester* RevolutionLinearTester::build(const J2DLine* line) {
+    const float k = (line->p1.x - line->p0.x) / (line->p1.y - line->p0.y);
+    const float r0 = line->p0.x - line->p0.y * k;
+    return new RevolutionLinearTester(line, k, r0, k * k, k * r0, r0 * r0);
+}
+
+RevolutionLinearTester::RevolutionLinearTester(const J2DLine* line, float k, float r0, float k2, float kr0, float r02)
+    : RevolutionTester(line), k(k), r0(r0), k2(k2), kr0(kr0), r02(r02) {}
+
+void RevolutionLinearTester::updateDirection() {
+    m = ux * ux + uy * uy;
+    A = m - k2 * uz * uz;
+    kr0uz = kr0 * uz;
+}
+
+void RevolutionLinearTester::addSol(const Vector3f& o, CEquationSolution<2, float>& roots, float t, int& count) const {
+    const float z = zAt(o, t);
+    if (y0 < z && z < y1) {
+        roots.add(t);
+        ++count;
+    }
+}
+
+int RevolutionLinearTester::profileTest(const Vector3f& o, CEquationSolution<2, float>& roots) const {
+    // Solved in double precision with the ray parameter recentred at the
+    // ray's closest approach to the band's middle on the axis, so that a ray
+    // starting far from the tool loses no precision.
+    const double dx = ux, dy = uy, dz = uz;
+    const double uu = dx * dx + dy * dy + dz * dz;
+    const double zMid = 0.5 * (static_cast<double>(y0) + y1);
+    const double shift = -(o.x() * dx + o.y() * dy + (o.z() - zMid) * dz) / uu;
+    const double ox = o.x() + shift * dx, oy = o.y() + shift * dy, oz = o.z() + shift * dz;
+    const double mm = dx * dx + dy * dy;
+    int count = 0;
+    auto offerPair = [&](double t1, double t2) {
+        addSol(o, roots, static_cast<float>(shift + std::min(t1, t2)), count);
+        addSol(o, roots, static_cast<float>(shift + std::max(t1, t2)), count);
+    };
+    if (std::fabs(k) < geom::EPS16) {  // a cylinder of radius r0
+        if (m == 0.0f) return 0;
+        const double c = ox * dx + oy * dy;
+        const double D = c * c - (ox * ox + oy * oy - static_cast<double>(r0) * r0) * mm;
+        if (D >= 0.0) offerPair((-c - std::sqrt(D)) / mm, (std::sqrt(D) - c) / mm);
+        return count;
+    }
+    // (ox + t ux)^2 + (oy + t uy)^2 = (r0 + k z)^2: A t^2 + 2 c t + C = 0.
+    const double kk = k, rr = r0;
+    const double AA = mm - kk * kk * dz * dz;
+    const double C = ox * ox + oy * oy - kk * kk * oz * oz - rr * rr - 2.0 * kk * rr * oz;
+    const double c = ox * dx + oy * dy - kk * kk * oz * dz - kk * rr * dz;
+    if (std::fabs(A) < geom::EPS16) {  // the ray runs along a generating line
+        if (std::fabs(c) >= geom::EPS16) {
+            const float t = static_cast<float>(shift - C / (2.0 * c));
+            const float z = zAt(o, t);
+            if (y0 <= z && z <= y1) addSol(o, roots, t, count);
+        }
+        return count;
+    }
+    const double D = c * c - C * AA;
+    if (D >= 0.0) offerPair((-c - std::sqrt(D)) / AA, (std::sqrt(D) - c) / AA);
+    return count;
+}
+
+bool RevolutionLinearTester::preCheck(std::vector<DexelNode>&, const Vector3f&, float, float, float, float, float,
+                                      ray_state&) const {
+    return true;
+}
+
+void RevolutionLinearTester::internoInterno(std::vector<DexelNode>& nodes, const Vector3f& o, float, float hEntry,
+                                            float hExit, ray_state& state) const {
+    CEquationSolution<2, float> r;
+    const int n = profileTest(o, r);
+    BandCase b(*this, nodes, o, hEntry, hExit, state, sign());
+    if (n >= 1) {
+        b.emitNone(true, true);
+    } else {
+        if (b.w) openAtEntry(nodes, o, hEntry);
+        state = ray_state::inside;
+    }
+}
+
+void RevolutionLinearTester::internoEsterno(std::vector<DexelNode>& nodes, const Vector3f& o, float, float hEntry,
+                                            float hExit, ray_state& state) const {
+    CEquationSolution<2, float> r;
+    const int n = profileTest(o, r);
+    BandCase b(*this, nodes, o, hEntry, hExit, state, sign());
+    if (n == 2) {
+        b.emit<1>(r.roots + 1, true, false);
+    } else if (n == 1) {
+        if (b.mid(zAt(o, r[0]), hExit)) {
+            b.emitNone(true, true);
+        } else {
+            if (b.w) openAtEntry(nodes, o, hEntry);
+            addDexelNode(nodes, o, r[0]);
+            state = ray_state::outside;
+        }
+    } else {
+        const bool f = b.mid(hEntry, hExit);
+        b.emitNone(f, f);
+    }
+}
+
+void RevolutionLinearTester::esternoInterno(std::vector<DexelNode>& nodes, const Vector3f& o, float, float hEntry,
+                                            float hExit, ray_state& state) const {
+    CEquationSolution<2, float> r;
+    const int n = profileTest(o, r);
+    BandCase b(*this, nodes, o, hEntry, hExit, state, sign());
+    if (n == 2) {
+        b.emit<1>(r.roots + 1, false, true);
+    } else if (n == 1) {
+        if (b.mid(hEntry, zAt(o, r[0]))) {
+            b.emitNone(true, true);
+        } else {
+            if (!b.w) closeAtEntry(nodes, o, hEntry);
+            addDexelNode(nodes, o, r[0]);
+            state = ray_state::inside;
+        }
+    } else {
+        const bool f = b.mid(hEntry, hExit);
+        b.emitNone(f, f);
+    }
+}
+
+void RevolutionLinearTester::esternoEsterno(std::vector<DexelNode>& nodes, const Vector3f& o, float, float hEntry,
+                                            float hExit, ray_state& state) const {
+    CEquationSolution<2, float> r;
+    const int n = profileTest(o, r);
+    BandCase b(*this, nodes, o, hEntry, hExit, state, sign());
+    if (n == 2) {
+        if (!b.w) closeAtEntry(nodes, o, hEntry);
+        addDexelNode(nodes, o, r[0]);
+        addDexelNode(nodes, o, r[1]);
+        state = ray_state::outside;
+    } else if (n == 1) {
+        const float z0 = zAt(o, r[0]);
+        if (!BandCase::near(z0, hEntry) && !BandCase::near(z0, hExit)) {
+            const bool d = b.mid(z0, hExit);
+            b.emit<1>(r.roots, !d, d);
+        } else {
+            b.emitNone(false, false);
+        }
+    } else if (b.mid(hEntry, hExit)) {
+        b.emitNone(true, true);
+    } else {
+        if (!b.w) closeAtEntry(nodes, o, hEntry);
+        state = ray_state::outside;
+    }
+}
+
+}  // namespace modifier

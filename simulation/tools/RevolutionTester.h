@@ -1,0 +1,168 @@
+#pragma once
+// Profile testers of the skew cutter of a tool of revolution. A ray that is
+// neither parallel nor perpendicular to the tool axis passes the height
+// bands of the rising profile elements one after the other; each element's
+// tester finds where the ray crosses the element's surface of revolution in
+// its band and, from those crossings and the inside/outside state at the
+// band's two ends, appends the band's nodes to the ray's node list.
+//
+// Ray conventions: u is the ray direction and o the ray start, both in tool
+// coordinates; t is the distance along the ray; the ray's height at t is
+// oz + t * uz, never flat (|uz| >= 2^-16 here). A node's normal points from
+// the material left on that side into the tool.
+
+#include <cmath>
+#include <vector>
+
+#include <Eigen/Core>
+
+#include "geometry/J2DLine.h"
+#include "geometry/JA2DProfile.h"
+#include "simulation/DexelData.h"
+#include "simulation/EquationSolver.h"
+
+namespace modifier {
+
+// Whether the ray is inside the solid at the point the walk has reached.
+enum class ray_state { outside, inside };
+
+class RevolutionTester {
+public:
+    explicit RevolutionTester(const parametric::JA2DProfile* element);
+    virtual ~RevolutionTester() = default;
+    RevolutionTester(const RevolutionTester&) = delete;
+    RevolutionTester& operator=(const RevolutionTester&) = delete;
+
+    // Stores the ray direction of the family about to be cut.
+    void setDirection(const Eigen::Vector3f& u);
+
+    // The ray's passage through this element's band.
+    void cut(std::vector<DexelNode>& nodes, const Eigen::Vector3f& o, ray_state& state) const;
+
+    // The case dispatch: a shortcut first, then the case of the band's end states.
+    void test(std::vector<DexelNode>& nodes, const Eigen::Vector3f& o, float qEntry, float qExit, float pEntry,
+              float pExit, float hEntry, float hExit, ray_state& state) const;
+
+    // The ray's squared distance from the axis at height h.
+    float getAxisDistance2(const Eigen::Vector3f& o, float h) const;
+    // Whether the ray is inside the element's solid halfway between heights h1 and h2.
+    bool isInSegment(float h1, float h2, const Eigen::Vector3f& o) const;
+    // Appends the node at distance t on the element's surface.
+    void addDexelNode(std::vector<DexelNode>& nodes, const Eigen::Vector3f& o, float t) const;
+
+    // The emission rule: the plane node that makes the ray's state at the
+    // band's entry agree with inAtEntry, a surface node per root in the
+    // order given, and a closing plane node at the exit when closeAtExit.
+    // s is +1 for an upward ray and -1 for a downward one.
+    template <int N>
+    void addSolutionError(std::vector<DexelNode>& nodes, const Eigen::Vector3f& o, const float* roots, float hEntry,
+                          float hExit, float s, bool wasOutside, bool inAtEntry, bool closeAtExit) const;
+
+protected:
+    // Recomputes the values that depend on the ray direction.
+    virtual void updateDirection() = 0;
+    // A shortcut before the case analysis; false when it settled the band.
+    virtual bool preCheck(std::vector<DexelNode>& nodes, const Eigen::Vector3f& o, float qEntry, float qExit,
+                          float pExit, float hEntry, float hExit, ray_state& state) const = 0;
+    // The cases by the band's end states (inside/outside at entry and exit).
+    virtual void internoInterno(std::vector<DexelNode>& nodes, const Eigen::Vector3f& o, float pExit, float hEntry,
+                                float hExit, ray_state& state) const = 0;
+    virtual void internoEsterno(std::vector<DexelNode>& nodes, const Eigen::Vector3f& o, float pExit, float hEntry,
+                                float hExit, ray_state& state) const = 0;
+    virtual void esternoEsterno(std::vector<DexelNode>& nodes, const Eigen::Vector3f& o, float pExit, float hEntry,
+                                float hExit, ray_state& state) const = 0;
+    virtual void esternoInterno(std::vector<DexelNode>& nodes, const Eigen::Vector3f& o, float pExit, float hEntry,
+                                float hExit, ray_state& state) const = 0;
+
+    // The ray's distance at height h and height at distance t.
+    float tAt(const Eigen::Vector3f& o, float h) const { return (h - o.z()) * invUz; }
+    float zAt(const Eigen::Vector3f& o, float t) const { return o.z() + t * uz; }
+    float sign() const { return upward ? 1.0f : -1.0f; }
+    // The plane nodes of a flat step met at the band's entry.
+    void openAtEntry(std::vector<DexelNode>& nodes, const Eigen::Vector3f& o, float hEntry) const;
+    void closeAtEntry(std::vector<DexelNode>& nodes, const Eigen::Vector3f& o, float hEntry) const;
+
+    const parametric::JA2DProfile* element_;  // not owned
+    float y0, y1;                              // start and end heights, y1 > y0
+    float x02, x12;                            // squared radii of the start and end points
+    float minR2, maxR2;                        // squared smallest and largest radius
+    float ux = 0.0f, uy = 0.0f, uz = 1.0f, invUz = 1.0f;
+    bool upward = true;
+};
+
+// One band's case analysis: the emission rule with the state update of the
+// case tables (EMIT(roots; in/out; close/no close) leaves the ray outside).
+class BandCase {
+public:
+    BandCase(const RevolutionTester& tester, std::vector<DexelNode>& nodes, const Eigen::Vector3f& o, float hEntry,
+             float hExit, ray_state& state, float s)
+        : tester_(tester), nodes_(nodes), o_(o), E(hEntry), X(hExit), state_(state), s_(s),
+          w(state == ray_state::outside) {}
+
+    template <int N>
+    void emit(const float* roots, bool in, bool close) {
+        tester_.addSolutionError<N>(nodes_, o_, roots, E, X, s_, w, in, close);
+        state_ = ray_state::outside;
+    }
+    void emitNone(bool in, bool close) { emit<0>(nullptr, in, close); }
+    // "nothing": no node, the ray outside.
+    void nothing() { state_ = ray_state::outside; }
+    bool mid(float h1, float h2) const { return tester_.isInSegment(h1, h2, o_); }
+    static bool near(float z, float h) { return std::abs(z - h) < 0.001f; }
+
+    const RevolutionTester& tester_;
+    std::vector<DexelNode>& nodes_;
+    const Eigen::Vector3f& o_;
+    const float E, X;
+    ray_state& state_;
+    const float s_;
+    const bool w;  // the ray was outside before the band
+};
+
+// The tester of a line element, whose surface is the cone (or cylinder)
+// r(z) = r0 + k z.
+class RevolutionLinearTester : public RevolutionTester {
+public:
+    static RevolutionLinearTester* build(const parametric::J2DLine* line);
+    RevolutionLinearTester(const parametric::J2DLine* line, float k, float r0, float k2, float kr0, float r02);
+
+    // The accepted crossings of the ray with the cone, strictly within the
+    // band, ascending; returns their number.
+    int profileTest(const Eigen::Vector3f& o, CEquationSolution<2, float>& roots) const;
+    void addSol(const Eigen::Vector3f& o, CEquationSolution<2, float>& roots, float t, int& count) const;
+
+protected:
+    void updateDirection() override;
+    bool preCheck(std::vector<DexelNode>& nodes, const Eigen::Vector3f& o, float qEntry, float qExit, float pExit,
+                  float hEntry, float hExit, ray_state& state) const override;
+    void internoInterno(std::vector<DexelNode>& nodes, const Eigen::Vector3f& o, float pExit, float hEntry,
+                        float hExit, ray_state& state) const override;
+    void internoEsterno(std::vector<DexelNode>& nodes, const Eigen::Vector3f& o, float pExit, float hEntry,
+                        float hExit, ray_state& state) const override;
+    void esternoEsterno(std::vector<DexelNode>& nodes, const Eigen::Vector3f& o, float pExit, float hEntry,
+                        float hExit, ray_state& state) const override;
+    void esternoInterno(std::vector<DexelNode>& nodes, const Eigen::Vector3f& o, float pExit, float hEntry,
+                        float hExit, ray_state& state) const override;
+
+private:
+    float k, r0, k2, kr0, r02;
+    float m = 0.0f, A = 0.0f, kr0uz = 0.0f;  // set by updateDirection
+};
+
+template <int N>
+void RevolutionTester::addSolutionError(std::vector<DexelNode>& nodes, const Eigen::Vector3f& o, const float* roots,
+                                        float hEntry, float hExit, float s, bool wasOutside, bool inAtEntry,
+                                        bool closeAtExit) const {
+    auto plane = [&](float h, float nz) {
+        DexelNode n;
+        n.height = tAt(o, h);
+        n.normal = Eigen::Vector3f(0.0f, 0.0f, nz);
+        nodes.push_back(n);
+    };
+    if (inAtEntry && wasOutside) plane(hEntry, s);
+    if (!inAtEntry && !wasOutside) plane(hEntry, -s);
+    for (int i = 0; i < N; ++i) addDexelNode(nodes, o, roots[i]);
+    if (closeAtExit) plane(hExit, -s);
+}
+
+}  // namespace modifier

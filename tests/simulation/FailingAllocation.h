@@ -1,0 +1,22 @@
+#pragma once
+// Allocation failures on demand: while a FailingAllocation lives, the
+// allocation after the next `grant` ones throws std::bad_alloc. The test
+// program replaces operator new (FailingAllocation.cpp); it also counts the
+// blocks alive, so that a test can see what a failure left behind.
+
+#include <cstddef>
+
+namespace simtest {
+
+class FailingAllocation {
+public:
+    explicit FailingAllocation(std::size_t grant);
+    ~FailingAllocation();
+    FailingAllocation(const FailingAllocation&) = delete;
+    FailingAllocation& operator=(const FailingAllocation&) = delete;
+};
+
+// Blocks from operator new not yet given back.
+std::size_t liveAllocations();
+
+}  // namespace simtest
