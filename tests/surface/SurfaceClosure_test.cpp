@@ -15,7 +15,7 @@ namespace {
 using modifier::WorkPiece;
 
 void rebuild(WorkPiece& piece, bool all) {
-    simtest::captureStdout([&] { piece.createGridFaces(all); });
+    testlog::captureLog([&] { piece.createGridFaces(all); });
 }
 
 // A box tool of half sizes (hx, hy) and height 2 hz, its bottom centre at
