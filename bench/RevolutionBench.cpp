@@ -19,6 +19,7 @@
 #include "simulation/EquationSolver.h"
 #include "simulation/WorkPiece.h"
 #include "simulation/tools/Tool.h"
+#include "tests/LogCapture.h"
 
 namespace {
 
@@ -210,10 +211,8 @@ BENCHMARK(BM_QuarticSolver);
 
 std::unique_ptr<modifier::WorkPiece> stock() {
     parametric::JBox shape(25, 25, 12.5f);
-    std::ostringstream sink;
-    std::streambuf* old = std::cout.rdbuf(sink.rdbuf());
+    const testlog::LogCapture swallowed;
     std::unique_ptr<modifier::WorkPiece> piece = modifier::WorkPiece::build(&shape, Vector3f(0.1f, 0.1f, 0.1f));
-    std::cout.rdbuf(old);
     return piece;
 }
 
