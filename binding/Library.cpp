@@ -15,6 +15,7 @@
 
 #include "binding/JniCall.h"
 #include "geometry/DiagnosticLog.h"
+#include "simulation/Lattice.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ constexpr const char* kCompilerVersion = "unknown";
 #endif
 
 // Edge length of a surface cell, in dexel spacings.
-constexpr int kGridCellSize = 8;
+constexpr int kGridCellSize = static_cast<int>(modifier::CELL_SPACINGS);
 
 // The file behind std::cout after init(true). It stays open until the
 // library is unloaded; then std::cout gets its own buffer back before the

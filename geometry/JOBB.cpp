@@ -80,6 +80,29 @@ bool Relative::overlapsGeneral() const {
     return true;
 }
 
+// The nine cases of an axis a of A parallel to an axis b of B, in the order
+// they are tried; the first that holds decides. Each tests the face axes of
+// A, each with its full projected radius, then those of B; the face of B
+// parallel to the shared axis repeats a face of A and is left out. When one
+// of the `alsoParallel` pairs is parallel too, the faces of A decide alone.
+struct ParallelCase {
+    int a, b;
+    int facesA[3];
+    int facesB[2];
+    int alsoParallel[2][2];  // {-1, -1}: no pair
+};
+constexpr ParallelCase PARALLEL_CASES[9] = {
+    {0, 0, {0, 1, 2}, {1, 2}, {{1, 1}, {1, 2}}},
+    {1, 1, {1, 0, 2}, {0, 2}, {{2, 0}, {-1, -1}}},
+    {2, 2, {2, 0, 1}, {0, 1}, {{0, 1}, {-1, -1}}},
+    {2, 0, {2, 0, 1}, {1, 2}, {{0, 1}, {-1, -1}}},
+    {0, 2, {0, 1, 2}, {0, 1}, {{1, 0}, {-1, -1}}},
+    {1, 0, {1, 0, 2}, {1, 2}, {{-1, -1}, {-1, -1}}},
+    {1, 2, {1, 0, 2}, {0, 1}, {{-1, -1}, {-1, -1}}},
+    {0, 1, {0, 1, 2}, {0, 2}, {{-1, -1}, {-1, -1}}},
+    {2, 1, {2, 0, 1}, {0, 2}, {{-1, -1}, {-1, -1}}},
+};
+
 }  // namespace
 
 JOBB::JOBB(const Eigen::Vector3f& centre, const Eigen::Vector3f& halfSizes)
@@ -127,50 +150,18 @@ bool JOBB::overlaps(const JOBB& other) const {
     }
 
     // An axis of A parallel to an axis of B: the cross axes are degenerate, so
-    // only face axes are tested, each with its full projected radius; the
-    // face of B parallel to the shared axis repeats a face of A and is left
-    // out. When a second pair is parallel too, the faces of A decide alone.
-    const auto& c = r.c;
-    if (c[0][0] > PARALLEL) {
-        if (r.separatesOnA(0)) return false;
-        if (c[1][1] > PARALLEL || c[1][2] > PARALLEL) return !(r.separatesOnA(1) || r.separatesOnA(2));
-        return !(r.separatesOnA(1) || r.separatesOnA(2) || r.separatesOnB(1) || r.separatesOnB(2));
-    }
-    if (c[1][1] > PARALLEL) {
-        if (r.separatesOnA(1)) return false;
-        if (c[2][0] > PARALLEL) return !(r.separatesOnA(2) || r.separatesOnA(0));
-        return !(r.separatesOnA(0) || r.separatesOnA(2) || r.separatesOnB(0) || r.separatesOnB(2));
-    }
-    if (c[2][2] > PARALLEL) {
-        if (r.separatesOnA(2)) return false;
-        if (c[0][1] > PARALLEL) return !(r.separatesOnA(0) || r.separatesOnA(1));
-        return !(r.separatesOnA(0) || r.separatesOnA(1) || r.separatesOnB(0) || r.separatesOnB(1));
-    }
-    if (c[2][0] > PARALLEL) {
-        if (r.separatesOnA(2)) return false;
-        if (c[0][1] > PARALLEL) return !(r.separatesOnA(1) || r.separatesOnA(0));
-        return !(r.separatesOnA(0) || r.separatesOnA(1) || r.separatesOnB(1) || r.separatesOnB(2));
-    }
-    if (c[0][2] > PARALLEL) {
-        if (r.separatesOnA(0)) return false;
-        if (c[1][0] > PARALLEL) return !(r.separatesOnA(1) || r.separatesOnA(2));
-        return !(r.separatesOnA(1) || r.separatesOnA(2) || r.separatesOnB(0) || r.separatesOnB(1));
-    }
-    if (c[1][0] > PARALLEL) {
-        return !(r.separatesOnA(1) || r.separatesOnA(0) || r.separatesOnA(2) || r.separatesOnB(1) ||
-                 r.separatesOnB(2));
-    }
-    if (c[1][2] > PARALLEL) {
-        return !(r.separatesOnA(1) || r.separatesOnA(0) || r.separatesOnA(2) || r.separatesOnB(0) ||
-                 r.separatesOnB(1));
-    }
-    if (c[0][1] > PARALLEL) {
-        return !(r.separatesOnA(0) || r.separatesOnA(1) || r.separatesOnA(2) || r.separatesOnB(0) ||
-                 r.separatesOnB(2));
-    }
-    if (c[2][1] > PARALLEL) {
-        return !(r.separatesOnA(2) || r.separatesOnA(0) || r.separatesOnA(1) || r.separatesOnB(0) ||
-                 r.separatesOnB(2));
+    // only face axes are tested (see PARALLEL_CASES).
+    for (const ParallelCase& k : PARALLEL_CASES) {
+        if (!(r.c[k.a][k.b] > PARALLEL)) continue;
+        bool facesOfAAlone = false;
+        for (const auto& pair : k.alsoParallel)
+            if (pair[0] >= 0 && r.c[pair[0]][pair[1]] > PARALLEL) facesOfAAlone = true;
+        for (int f : k.facesA)
+            if (r.separatesOnA(f)) return false;
+        if (!facesOfAAlone)
+            for (int f : k.facesB)
+                if (r.separatesOnB(f)) return false;
+        return true;
     }
     return r.overlapsGeneral();
 }

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "geometry/DiagnosticLog.h"
+#include "simulation/Tolerances.h"
 
 namespace modifier {
 
@@ -52,8 +53,8 @@ void shiftNode(DexelNode& n, float shift, const Eigen::Vector3f& axis) {
     n.d = n.d + delta;
 }
 
-float belowSplit(float h) { return static_cast<float>(static_cast<double>(h) - 0.001); }
-float aboveSplit(float h) { return static_cast<float>(static_cast<double>(h) + 0.001); }
+float belowSplit(float h) { return static_cast<float>(static_cast<double>(h) - SPLIT_HALF_GAP); }
+float aboveSplit(float h) { return static_cast<float>(static_cast<double>(h) + SPLIT_HALF_GAP); }
 
 }  // namespace
 

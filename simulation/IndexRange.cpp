@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "simulation/Lattice.h"
 #include "simulation/tools/Cutter.h"
 #include "simulation/DexelData.h"
 #include "simulation/RigidTransform.h"
@@ -48,8 +49,8 @@ bool IndexRange::updateMinMax(const matrix::Transform&, const matrix::JOBB& box)
             min[a] = windowStart(lo, n);
             max[a] = windowEnd(hi, n);
         }
-        minCell[a] = min[a] / 8;
-        maxCell[a] = static_cast<std::uint64_t>(std::ceil(static_cast<float>(max[a]) * 0.125f));
+        minCell[a] = min[a] / CELL_SPACINGS;
+        maxCell[a] = static_cast<std::uint64_t>(std::ceil(static_cast<float>(max[a]) * CELLS_PER_SPACING));
     }
     return finite;
 }
@@ -77,16 +78,16 @@ void IndexRange::dexelCut(Cutter* cutter, DexelData* family, Dexel& dexel) {
     // Whether a ray on the last row of the previous i-cell changed, per j-cell.
     std::vector<char> rowCarry(maxCell[j] - minCell[j], 0);
     for (std::uint64_t ci = minCell[i]; ci < maxCell[i]; ++ci) {
-        const std::uint64_t si = std::max(min[i], ci == minCell[i] ? 8 * ci : 8 * ci + 1);
-        const std::uint64_t ei = std::min(max[i], 8 * ci + 9);
+        const std::uint64_t si = std::max(min[i], ci == minCell[i] ? CELL_SPACINGS * ci : CELL_SPACINGS * ci + 1);
+        const std::uint64_t ei = std::min(max[i], CELL_SPACINGS * ci + CELL_POINTS);
         bool columnCarry = false;
         // Whether the ray at the last row and column of the previous j-cell
         // changed: that ray is the corner shared with the next i-cell of the
         // next j-cell, which the row carry of this j-cell hands on.
         bool cornerCarry = false;
         for (std::uint64_t cj = minCell[j]; cj < maxCell[j]; ++cj) {
-            const std::uint64_t sj = std::max(min[j], cj == minCell[j] ? 8 * cj : 8 * cj + 1);
-            const std::uint64_t ej = std::min(max[j], 8 * cj + 9);
+            const std::uint64_t sj = std::max(min[j], cj == minCell[j] ? CELL_SPACINGS * cj : CELL_SPACINGS * cj + 1);
+            const std::uint64_t ej = std::min(max[j], CELL_SPACINGS * cj + CELL_POINTS);
             char& rowFlag = rowCarry[cj - minCell[j]];
             bool changedCell = columnCarry || rowFlag;
             rowFlag = cornerCarry;

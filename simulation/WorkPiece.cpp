@@ -7,6 +7,8 @@
 
 #include "geometry/DiagnosticLog.h"
 #include "geometry/JParametric.h"
+#include "simulation/Lattice.h"
+#include "simulation/Tolerances.h"
 #include "simulation/tools/Cutter.h"
 #include "simulation/tools/ShapeKinds.h"
 #include "simulation/tools/Tool.h"
@@ -36,12 +38,12 @@ bool multiply(std::size_t a, std::size_t b, std::size_t& out) { return !__builti
 
 std::size_t adjustSize(float length, float& spacing, std::size_t& cells) {
     if (!(length > 0.0f) || !std::isfinite(length) || !(spacing > 0.0f) || !std::isfinite(spacing)) return 0;
-    const float n = std::floor((1.9f * spacing + length) / (8.0f * spacing) + 0.5f);
+    const float n = std::floor((STOCK_MARGINS * spacing + length) / (CELL_SPACINGS_F * spacing) + 0.5f);
     if (!(n < kMaxCellsPerAxis)) return 0;  // also catches an infinite or NaN quotient
     const std::size_t count = n < 1.0f ? 1 : static_cast<std::size_t>(n);
     cells = count;
-    spacing = length / (static_cast<float>(8 * count) - 1.9f);
-    return 8 * count + 1;
+    spacing = length / (static_cast<float>(CELL_SPACINGS * count) - STOCK_MARGINS);
+    return CELL_SPACINGS * count + 1;
 }
 
 DexelData* resizeDexel(DexelData* rays, std::size_t rows, std::size_t columns, std::size_t skip) {
@@ -95,7 +97,7 @@ WorkPiece::WorkPiece(const matrix::JOBB& box, DexelData* x, DexelData* y, DexelD
       nz(nz),
       counts{nx, ny, nz},
       savedDelta(spacing) {
-    createCells((nx - 1) / 8, (ny - 1) / 8, (nz - 1) / 8);
+    createCells((nx - 1) / CELL_SPACINGS, (ny - 1) / CELL_SPACINGS, (nz - 1) / CELL_SPACINGS);
     indexRange.piece = this;
     indexRange.spacing = spacing.asDiagonal();
 }
@@ -215,7 +217,7 @@ void WorkPiece::initDexels(std::size_t nx, std::size_t ny, std::size_t nz, float
     forEachInnerRay(n, [&](DexelData& ray, int axis) { ray.init(lower[axis], upper[axis]); });
 }
 
-void WorkPiece::initDexelsBox(std::size_t nx, std::size_t ny, std::size_t nz) { initDexels(nx, ny, nz, 0.95f); }
+void WorkPiece::initDexelsBox(std::size_t nx, std::size_t ny, std::size_t nz) { initDexels(nx, ny, nz, STOCK_MARGIN); }
 
 void WorkPiece::initDexelsShaper(std::size_t nx, std::size_t ny, std::size_t nz) { initDexels(nx, ny, nz, 0.0f); }
 
@@ -263,7 +265,7 @@ bool WorkPiece::resizeOriginalPiece(std::size_t nx2, std::size_t ny2, std::size_
     ny = counts[1] = ny2;
     nz = counts[2] = nz2;
     indexRange.piece = this;
-    createCells((nx - 1) / 8, (ny - 1) / 8, (nz - 1) / 8);
+    createCells((nx - 1) / CELL_SPACINGS, (ny - 1) / CELL_SPACINGS, (nz - 1) / CELL_SPACINGS);
     for (int a = 0; a < 3; ++a) {
         const float half = static_cast<float>(counts[a] - 1) * m_delta[a] * 0.5f;
         const float centre = gridOrigin[a] + half;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
+#include <ostream>
+
+#include "geometry/DiagnosticLog.h"
 
 namespace modifier {
 
@@ -21,14 +23,14 @@ std::size_t clampedIndex(float v, std::size_t n) {
 
 std::optional<Eigen::Vector3f> innerPointInPiece(const WorkPiece& piece, const Eigen::Vector3f& point) {
     if (!finite(point)) {
-        std::cout << "Inner point (" << point[0] << ", " << point[1] << ", " << point[2] << ") is not finite"
+        geom::diagnosticLog() << "Inner point (" << point[0] << ", " << point[1] << ", " << point[2] << ") is not finite"
                   << std::endl;
         return std::nullopt;
     }
     const Eigen::Matrix3f rt = piece.pose.linear().transpose();
     const Eigen::Vector3f local = rt * point + -(rt * piece.pose.translation());
     if (!finite(local)) {
-        std::cout << "Inner point is not finite in the piece's frame" << std::endl;
+        geom::diagnosticLog() << "Inner point is not finite in the piece's frame" << std::endl;
         return std::nullopt;
     }
     return local;

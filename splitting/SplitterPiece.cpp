@@ -2,8 +2,9 @@
 
 #include <cmath>
 #include <memory>
-#include <iostream>
+#include <ostream>
 
+#include "geometry/DiagnosticLog.h"
 #include "geometry/Numeric.h"
 
 namespace modifier {
@@ -38,7 +39,7 @@ bool SplitterPiece::isConnected(std::size_t i, std::size_t j, std::size_t k) con
 std::unique_ptr<WorkPiece> SplitterPiece::split(bool) {
     if (!pointValid) return nullptr;  // already reported
     if (!findStartDexel()) {
-        std::cout << "Inner point is in an empty part" << std::endl;
+        geom::diagnosticLog() << "Inner point is in an empty part" << std::endl;
         return nullptr;
     }
     checkGrid.reset(new unsigned char[nx * nyz]());
@@ -46,7 +47,7 @@ std::unique_ptr<WorkPiece> SplitterPiece::split(bool) {
     at(startI, startJ, startK) = 1;
     calculateCheckGrid();
     if (!findProfileLimits()) {
-        std::cout << "No piece to split" << std::endl;
+        geom::diagnosticLog() << "No piece to split" << std::endl;
         return nullptr;
     }
     return buildPiece();
@@ -158,7 +159,7 @@ void SplitterPiece::buildFamily(int axis, DexelData* rays, DexelData* out, const
                     // upper one: it belongs to the point below when it lies on it.
                     const bool onPoint =
                         std::fabs(s.m_lower.height - static_cast<float>(h - 1) * step) < geom::EPS16;
-                    std::cout << "XXXXXXXXXX " << name << "  incongruenza dexel  risolta: " << onPoint << std::endl;
+                    geom::diagnosticLog() << "XXXXXXXXXX " << name << "  incongruenza dexel  risolta: " << onPoint << std::endl;
                     return onPoint;
                 },
                 *slot);

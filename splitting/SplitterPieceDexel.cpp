@@ -1,8 +1,10 @@
 #include "splitting/SplitterPieceDexel.h"
 
 #include <cmath>
-#include <iostream>
 #include <memory>
+#include <ostream>
+
+#include "geometry/DiagnosticLog.h"
 
 namespace modifier {
 
@@ -77,7 +79,7 @@ void SplitterPieceDexel::clearMarks() {
 std::unique_ptr<WorkPiece> SplitterPieceDexel::split(bool) {
     if (!pointValid) return nullptr;  // already reported
     if (!findStartDexel()) {
-        std::cout << "Inner point is in an empty part" << std::endl;
+        geom::diagnosticLog() << "Inner point is in an empty part" << std::endl;
         return nullptr;
     }
     clearMarks();
@@ -88,7 +90,7 @@ std::unique_ptr<WorkPiece> SplitterPieceDexel::split(bool) {
         clearList(queues[axis]);
     }
     if (!findProfileLimits()) {
-        std::cout << "No piece to split" << std::endl;
+        geom::diagnosticLog() << "No piece to split" << std::endl;
         clearMarks();
         return nullptr;
     }

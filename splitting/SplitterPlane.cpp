@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <iostream>
 #include <memory>
+#include <ostream>
 
+#include "geometry/DiagnosticLog.h"
 #include "geometry/Numeric.h"
 #include "splitting/SplitSupport.h"
 
@@ -104,7 +105,7 @@ bool SplitterPlane::findT(float ni, float nj, float nk, std::size_t count, const
     const float q = tMax / delta[k];
     const auto m = static_cast<std::size_t>(std::ceil(q));
     const std::size_t M = 8 * static_cast<std::size_t>(std::ceil(static_cast<float>(m) * 0.125f));
-    std::cout << "tMax)/(delta_k: " << q << ",   n1 " << m << ",   nMax " << M << "," << std::endl;
+    geom::diagnosticLog() << "tMax)/(delta_k: " << q << ",   n1 " << m << ",   nMax " << M << "," << std::endl;
     // Rounding may put q a hair past the last index: the band stays in the lattice.
     hi = std::min(M + 1, count);
     return true;
@@ -198,15 +199,15 @@ void SplitterPlane::fill(DexelData* rays, DexelData* out, const std::size_t trip
 
 std::unique_ptr<WorkPiece> SplitterPlane::split(bool cut) {
     if (!accepted) {
-        std::cout << "Split plane refused: its coefficients are not finite single-precision values" << std::endl;
+        geom::diagnosticLog() << "Split plane refused: its coefficients are not finite single-precision values" << std::endl;
         return nullptr;
     }
     if (!findLimits()) {
-        std::cout << "NON e' da dividere. toSplit= " << false << std::endl;
+        geom::diagnosticLog() << "NON e' da dividere. toSplit= " << false << std::endl;
         return nullptr;
     }
     if (!cut && overlapsPiece()) {
-        std::cout << "NON posso dividere perche' overlapsPiece " << std::endl;
+        geom::diagnosticLog() << "NON posso dividere perche' overlapsPiece " << std::endl;
         return nullptr;
     }
     const std::size_t* n = piece->counts;

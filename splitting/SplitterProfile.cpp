@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <memory>
-#include <iostream>
+#include <ostream>
+
+#include "geometry/DiagnosticLog.h"
 
 namespace modifier {
 
@@ -67,7 +69,7 @@ void SplitterProfile::setCheckGridValue(std::size_t row, std::size_t column, uns
 std::unique_ptr<WorkPiece> SplitterProfile::split(bool) {
     if (!pointValid) return nullptr;  // already reported
     if (!findStartDexel()) {
-        std::cout << "Inner point is in an empty part" << std::endl;
+        geom::diagnosticLog() << "Inner point is in an empty part" << std::endl;
         return nullptr;
     }
     checkGrid.reset(new unsigned char[rows * columns]());
@@ -75,7 +77,7 @@ std::unique_ptr<WorkPiece> SplitterProfile::split(bool) {
     setCheckGridValue(startRow, startColumn, 1);
     calculateCheckGrid();
     if (!findProfileLimits()) {
-        std::cout << "No piece to split" << std::endl;
+        geom::diagnosticLog() << "No piece to split" << std::endl;
         return nullptr;
     }
     return buildPiece();

@@ -1,9 +1,26 @@
 #include "surface/Grid.h"
 
 #include "simulation/DexelData.h"
+#include "simulation/Lattice.h"
 #include "surface/GridCell.h"
 
 namespace modifier {
+
+namespace {
+
+// The faces of the cube at lattice position (x, y, z), `s` wide, that lie
+// on the cell's walls.
+FaceMask wallFaces(std::size_t x, std::size_t y, std::size_t z, std::size_t s) {
+    const std::size_t at[3] = {x, y, z};
+    FaceMask faces = NO_FACES;
+    for (std::size_t a = 0; a < 3; ++a) {
+        if (at[a] == 0) faces |= FaceMask(1u << a);
+        if (at[a] + s >= 8) faces |= FaceMask(1u << (3 + a));
+    }
+    return faces;
+}
+
+}  // namespace
 
 Grid::Grid(const Eigen::Vector3f& spacing) : cells(new LoopCell[CELLS]) { makeNodeFinders(spacing, finders); }
 
@@ -33,20 +50,20 @@ void Grid::clearInside() {
 
 void Grid::indexOf(const GridPoint* p, std::size_t index[3]) const {
     const std::size_t i = static_cast<std::size_t>(p - points);
-    index[0] = i / 81;
-    index[1] = (i / 9) % 9;
-    index[2] = i % 9;
+    index[0] = i / CELL_LAYER_POINTS;
+    index[1] = (i / CELL_POINTS) % CELL_POINTS;
+    index[2] = i % CELL_POINTS;
 }
 
 bool Grid::populateLoopCells(TriangleBuffer& buffer, LoopCell* loopCells, DexelNodeFiller& filler, bool refine) {
     const std::size_t s = step;
     std::size_t offset[8];  // of corner k from corner 0, in points
-    for (std::size_t k = 0; k < 8; ++k) offset[k] = 81 * s * (k & 1) + 9 * s * ((k >> 1) & 1) + s * ((k >> 2) & 1);
+    for (std::size_t k = 0; k < 8; ++k) offset[k] = CELL_LAYER_POINTS * s * (k & 1) + CELL_POINTS * s * ((k >> 1) & 1) + s * ((k >> 2) & 1);
     bool kept = false;
     for (std::size_t x = 0; x <= 7; x += s) {
         for (std::size_t y = 0; y <= 7; y += s) {
             for (std::size_t z = 0; z <= 7; z += s) {
-                const GridPoint* first = &points[81 * x + 9 * y + z];
+                const GridPoint* first = &points[CELL_LAYER_POINTS * x + CELL_POINTS * y + z];
                 LoopCell& cell = loopCells[64 * x + 8 * y + z];
                 cell.min = first->position;
                 cell.max = first[offset[7]].position;
@@ -56,7 +73,8 @@ bool Grid::populateLoopCells(TriangleBuffer& buffer, LoopCell* loopCells, DexelN
                 if (inside == 0 || inside == 8) continue;
                 const GridPoint* corners[8];
                 for (std::size_t k = 0; k < 8; ++k) corners[k] = first + offset[k];
-                kept = populateCell(cell, corners, buffer, filler, refine) || kept;
+                kept = populateCell(cell, corners, buffer, filler, refine, refinedWalls & wallFaces(x, y, z, s)) ||
+                       kept;
             }
         }
     }
@@ -64,7 +82,7 @@ bool Grid::populateLoopCells(TriangleBuffer& buffer, LoopCell* loopCells, DexelN
 }
 
 bool Grid::populateCell(LoopCell& cell, const GridPoint* const corners[8], TriangleBuffer& buffer,
-                        DexelNodeFiller& filler, bool refine) {
+                        DexelNodeFiller& filler, bool refine, FaceMask seams) {
     std::uint64_t type = 0;
     for (std::size_t k = 0; k < 8; ++k)
         if (corners[k]->inside) type += GridCell::point_mask[k];
@@ -94,7 +112,7 @@ bool Grid::populateCell(LoopCell& cell, const GridPoint* const corners[8], Trian
             cell.loops.push_back(std::make_unique<Loop>(loop));
             kept = true;
         } else {
-            loop.createFaces(buffer, cell.min, cell.max, refine);
+            loop.createFaces(buffer, cell.min, cell.max, refine, seams);
         }
     }
     return kept;

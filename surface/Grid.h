@@ -11,7 +11,9 @@
 
 #include <Eigen/Core>
 
+#include "surface/CellWalls.h"
 #include "surface/GridPoint.h"
+#include "simulation/Lattice.h"
 #include "surface/Loop.h"
 #include "surface/NodeFinder.h"
 #include "simulation/TriangleBuffer.h"
@@ -20,7 +22,7 @@ namespace modifier {
 
 class Grid {
 public:
-    static constexpr std::size_t POINTS = 729;
+    static constexpr std::size_t POINTS = CELL_LATTICE_POINTS;
     static constexpr std::size_t CELLS = 512;
 
     // spacing: the piece's dexel spacing. Step 1.
@@ -41,13 +43,15 @@ public:
     // Types every used cube and builds its loops; true when some cube kept a
     // planar loop.
     bool populateLoopCells(TriangleBuffer& buffer, LoopCell* cells, DexelNodeFiller& filler, bool refine);
+    // seams: the cube's faces that lie on refined walls of the cell, on
+    // which a fanned loop is refined (CellWalls).
     bool populateCell(LoopCell& cell, const GridPoint* const corners[8], TriangleBuffer& buffer,
-                      DexelNodeFiller& filler, bool refine);
+                      DexelNodeFiller& filler, bool refine, FaceMask seams = NO_FACES);
 
     // Clears `inside` on every point.
     void clearInside();
 
-    GridPoint& point(std::size_t ix, std::size_t iy, std::size_t iz) { return points[81 * ix + 9 * iy + iz]; }
+    GridPoint& point(std::size_t ix, std::size_t iy, std::size_t iz) { return points[CELL_LAYER_POINTS * ix + CELL_POINTS * iy + iz]; }
     // Lattice indices of a point of this grid.
     void indexOf(const GridPoint* p, std::size_t index[3]) const;
 
@@ -57,6 +61,8 @@ public:
     GridPoint points[POINTS];
     Eigen::Vector3f cellOrigin = Eigen::Vector3f::Zero();  // lower corner of the current cell
     std::vector<NodeMove> moves;                           // of the last createFaces
+    CellWalls walls;                                       // kinds of the walls between the piece's cells
+    FaceMask refinedWalls = NO_FACES;                      // faces of the current cell on refined walls
 };
 
 // The lattice step a surface skip of n asks for: n when it divides 8 (1, 2,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "geometry/DiagnosticLog.h"
+#include "simulation/Lattice.h"
 #include "simulation/WorkPiece.h"
 #include "surface/Grid.h"
 
@@ -34,7 +35,7 @@ std::vector<float> cellOrigins(std::size_t cells, float spacing) {
     float origin = 0.0f;
     for (std::size_t c = 0; c < cells; ++c) {
         origins[c] = origin;
-        origin = origin + 8.0f * spacing;
+        origin = origin + CELL_SPACINGS_F * spacing;
     }
     return origins;
 }
@@ -42,88 +43,54 @@ std::vector<float> cellOrigins(std::size_t cells, float spacing) {
 // The cells whose lattice contains lattice index `index` on one axis.
 void cellsHolding(std::size_t index, std::size_t cells, std::size_t out[2], std::size_t& count) {
     count = 0;
-    if (index % 8 == 0 && index >= 8 && index / 8 - 1 < cells) out[count++] = index / 8 - 1;
-    if (index / 8 < cells) out[count++] = index / 8;
+    const std::size_t n = CELL_SPACINGS;
+    if (index % n == 0 && index >= n && index / n - 1 < cells) out[count++] = index / n - 1;
+    if (index / n < cells) out[count++] = index / n;
 }
 
-}  // namespace
+// One rebuild of a piece's surface: the cells rebuilt so far, in order, and
+// the ray nodes their rebuilds moved.
+class CellRebuild {
+public:
+    CellRebuild(WorkPiece& piece, Grid& grid, bool refine)
+        : piece_(piece),
+          grid_(grid),
+          refine_(refine),
+          cells_{piece.cellCounts[0], piece.cellCounts[1], piece.cellCounts[2]},
+          origins_{cellOrigins(cells_[0], piece.m_delta.x()), cellOrigins(cells_[1], piece.m_delta.y()),
+                   cellOrigins(cells_[2], piece.m_delta.z())} {
+        // Fanned cells meet the refined cells that stay on refined walls.
+        grid_.walls.prepare(cells_, refine_, [&piece](std::size_t index) { return piece.cellBuffers[index].dirty; });
+    }
 
-Grid& WorkPiece::surfaceGrid() {
-    if (!grid) grid = std::unique_ptr<Grid, void (*)(Grid*)>(new Grid(savedDelta), [](Grid* g) { delete g; });
-    return *grid;
-}
+    std::size_t cellIndex(const std::size_t c[3]) const {
+        return c[0] * piece_.cellStrides[0] + c[1] * piece_.cellStrides[1] + c[2];
+    }
 
-void WorkPiece::updateGrid(Grid* g, std::size_t ix0, std::size_t iy0, std::size_t iz0) {
-    const std::size_t s = g->step;
-    const Eigen::Vector3f l(static_cast<float>(s) * m_delta.x(), static_cast<float>(s) * m_delta.y(),
-                            static_cast<float>(s) * m_delta.z());
-    for (std::size_t ly = 0; ly <= 8; ly += s)
-        for (std::size_t lz = 0; lz <= 8; lz += s)
-            dexelsX[(iy0 + ly) * nz + (iz0 + lz)].updateGrid(g->cellOrigin.x(), l.x(), &g->point(0, ly, lz), 81 * s,
-                                                            0, s);
-    for (std::size_t lx = 0; lx <= 8; lx += s)
-        for (std::size_t lz = 0; lz <= 8; lz += s)
-            dexelsY[(ix0 + lx) * nz + (iz0 + lz)].updateGrid(g->cellOrigin.y(), l.y(), &g->point(lx, 0, lz), 9 * s,
-                                                            1, s);
-    for (std::size_t lx = 0; lx <= 8; lx += s)
-        for (std::size_t ly = 0; ly <= 8; ly += s)
-            dexelsZ[(ix0 + lx) * ny + (iy0 + ly)].updateGrid(g->cellOrigin.z(), l.z(), &g->point(lx, ly, 0), s, 2,
-                                                            s);
-}
-
-void WorkPiece::createGridFaces(bool all) {
-    m_delta.x() = savedDelta.x();
-#ifndef _WIN32
-    geom::diagnosticLog() << "m_delta=" << m_delta << std::endl;
-    geom::diagnosticLog() << "grid_delta_x=" << static_cast<double>(8.0f * m_delta.x()) << "  x=" << static_cast<double>(m_delta.x())
-              << std::endl;
-    geom::diagnosticLog() << "grid_delta_y=" << static_cast<double>(8.0f * m_delta.y()) << "  y=" << static_cast<double>(m_delta.y())
-              << std::endl;
-    geom::diagnosticLog() << "grid_delta_z=" << static_cast<double>(8.0f * m_delta.z()) << "  z=" << static_cast<double>(m_delta.z())
-              << std::endl;
-#endif
-    surface.clear();
-    const std::size_t cells[3] = {cellCounts[0], cellCounts[1], cellCounts[2]};
-    const std::vector<float> origins[3] = {cellOrigins(cells[0], m_delta.x()), cellOrigins(cells[1], m_delta.y()),
-                                           cellOrigins(cells[2], m_delta.z())};
-    auto cellIndex = [&](const std::size_t c[3]) { return c[0] * cellStrides[0] + c[1] * cellStrides[1] + c[2]; };
-
-    // When a rebuild moves a ray node, the cells reading that ray that were
-    // rebuilt before the move (or not at all) no longer agree with it: they
-    // are rebuilt again after the pass, until no node moves.
-    std::vector<std::size_t> rebuilt;  // cell indices in rebuild order: rebuild n made rebuilt[n - 1]
-    std::vector<RayMove> moves;
-    Grid& grid = surfaceGrid();
-    auto rebuild = [&](const std::size_t c[3]) {
+    // Rebuilds the triangles of cell c and records the ray nodes it moved.
+    void rebuildCell(const std::size_t c[3]) {
         const std::size_t index = cellIndex(c);
-        TriangleBuffer& buffer = cellBuffers[index];
+        TriangleBuffer& buffer = piece_.cellBuffers[index];
         buffer.clear();
-        grid.clearInside();
-        grid.cellOrigin = Eigen::Vector3f(origins[0][c[0]], origins[1][c[1]], origins[2][c[2]]);
-        updateGrid(&grid, 8 * c[0], 8 * c[1], 8 * c[2]);
-        grid.createFaces(buffer, all);
+        grid_.clearInside();
+        grid_.cellOrigin = Eigen::Vector3f(origins_[0][c[0]], origins_[1][c[1]], origins_[2][c[2]]);
+        piece_.updateGrid(&grid_, CELL_SPACINGS * c[0], CELL_SPACINGS * c[1], CELL_SPACINGS * c[2]);
+        grid_.refinedWalls = refine_ ? NO_FACES : grid_.walls.refinedFaces(c);
+        grid_.createFaces(buffer, refine_);
         rebuilt.push_back(index);
-        for (const NodeMove& m : grid.moves) {
+        for (const NodeMove& m : grid_.moves) {
             RayMove move{m.axis, {0, 0, 0}, m.from, m.to, rebuilt.size()};
             std::size_t local[3];
-            grid.indexOf(m.corner, local);
-            for (std::size_t a = 0; a < 3; ++a) move.line[a] = 8 * c[a] + local[a];
+            grid_.indexOf(m.corner, local);
+            for (std::size_t a = 0; a < 3; ++a) move.line[a] = CELL_SPACINGS * c[a] + local[a];
             moves.push_back(move);
         }
-    };
+    }
 
-    std::size_t c[3];
-    for (c[0] = 0; c[0] < cells[0]; ++c[0])
-        for (c[1] = 0; c[1] < cells[1]; ++c[1])
-            for (c[2] = 0; c[2] < cells[2]; ++c[2]) {
-                TriangleBuffer& buffer = cellBuffers[cellIndex(c)];
-                if (all || buffer.dirty) rebuild(c);
-                buffer.dirty = false;
-                surface.append(buffer);
-            }
-    const std::size_t firstPass = rebuilt.size();
-
-    for (int round = 0; !moves.empty() && round < MAX_FOLLOW_UP_ROUNDS; ++round) {
+    // When a rebuild moves a ray node, the cells reading that ray that were
+    // rebuilt before the move (or not at all) no longer agree with it: their
+    // indices, ascending and each once. The moves are used up.
+    std::vector<std::size_t> cellsToRevisit() {
         // The last rebuild that made each cell, 0 for none.
         std::unordered_map<std::size_t, std::uint64_t> builtBy;
         for (std::size_t n = 0; n < rebuilt.size(); ++n) builtBy[rebuilt[n]] = n + 1;
@@ -131,25 +98,26 @@ void WorkPiece::createGridFaces(bool all) {
             const auto it = builtBy.find(index);
             return it == builtBy.end() ? std::uint64_t(0) : it->second;
         };
+        const Eigen::Vector3f& delta = piece_.m_delta;
         std::vector<std::size_t> again;
         for (const RayMove& m : moves) {
             const std::size_t a = m.axis;
             const std::size_t a1 = a == 0 ? 1 : 0;
             const std::size_t a2 = a == 2 ? 1 : 2;
             std::size_t first[2], second[2], n1, n2;
-            cellsHolding(m.line[a1], cells[a1], first, n1);
-            cellsHolding(m.line[a2], cells[a2], second, n2);
+            cellsHolding(m.line[a1], cells_[a1], first, n1);
+            cellsHolding(m.line[a2], cells_[a2], second, n2);
             // Along the ray, the cells whose points lie within a lattice step
             // of the node's old or new place.
-            const float reach = static_cast<float>(grid.step) * m_delta[a];
-            const float cellLength = 8.0f * m_delta[a];
+            const float reach = static_cast<float>(grid_.step) * delta[a];
+            const float cellLength = CELL_SPACINGS_F * delta[a];
             const float lo = std::min(m.from, m.to) - reach;
             const float hi = std::max(m.from, m.to) + reach;
             const double k0 = std::floor(static_cast<double>(lo) / cellLength) - 1.0;
             const double k1 = std::floor(static_cast<double>(hi) / cellLength) + 1.0;
             if (!(k0 <= k1)) continue;
-            const std::size_t kBegin = k0 < 0.0 ? 0 : static_cast<std::size_t>(std::min(k0, double(cells[a])));
-            const std::size_t kEnd = k1 < 0.0 ? 0 : static_cast<std::size_t>(std::min(k1 + 1.0, double(cells[a])));
+            const std::size_t kBegin = k0 < 0.0 ? 0 : static_cast<std::size_t>(std::min(k0, double(cells_[a])));
+            const std::size_t kEnd = k1 < 0.0 ? 0 : static_cast<std::size_t>(std::min(k1 + 1.0, double(cells_[a])));
             for (std::size_t i = 0; i < n1; ++i)
                 for (std::size_t j = 0; j < n2; ++j)
                     for (std::size_t k = kBegin; k < kEnd; ++k) {
@@ -163,18 +131,85 @@ void WorkPiece::createGridFaces(bool all) {
         moves.clear();
         std::sort(again.begin(), again.end());
         again.erase(std::unique(again.begin(), again.end()), again.end());
-        for (std::size_t index : again) {
-            const std::size_t cell[3] = {index / cellStrides[0], (index / cellStrides[1]) % cells[1],
-                                         index % cells[2]};
-            rebuild(cell);
+        return again;
+    }
+
+    std::vector<std::size_t> rebuilt;  // cell indices in rebuild order: rebuild n made rebuilt[n - 1]
+    std::vector<RayMove> moves;
+
+private:
+    WorkPiece& piece_;
+    Grid& grid_;
+    bool refine_;
+    std::size_t cells_[3];
+    std::vector<float> origins_[3];
+};
+
+// The piece's surface: every cell's triangles end to end, anew.
+void joinCells(WorkPiece& piece) {
+    piece.surface.clear();
+    for (std::size_t i = 0, n = piece.cellCount(); i < n; ++i) piece.surface.append(piece.cellBuffers[i]);
+}
+
+}  // namespace
+
+Grid& WorkPiece::surfaceGrid() {
+    if (!grid) grid = std::unique_ptr<Grid, void (*)(Grid*)>(new Grid(savedDelta), [](Grid* g) { delete g; });
+    return *grid;
+}
+
+void WorkPiece::updateGrid(Grid* g, std::size_t ix0, std::size_t iy0, std::size_t iz0) {
+    const std::size_t s = g->step;
+    const Eigen::Vector3f l(static_cast<float>(s) * m_delta.x(), static_cast<float>(s) * m_delta.y(),
+                            static_cast<float>(s) * m_delta.z());
+    for (std::size_t ly = 0; ly <= CELL_SPACINGS; ly += s)
+        for (std::size_t lz = 0; lz <= CELL_SPACINGS; lz += s)
+            dexelsX[(iy0 + ly) * nz + (iz0 + lz)].updateGrid(g->cellOrigin.x(), l.x(), &g->point(0, ly, lz), CELL_LAYER_POINTS * s,
+                                                            0, s);
+    for (std::size_t lx = 0; lx <= CELL_SPACINGS; lx += s)
+        for (std::size_t lz = 0; lz <= CELL_SPACINGS; lz += s)
+            dexelsY[(ix0 + lx) * nz + (iz0 + lz)].updateGrid(g->cellOrigin.y(), l.y(), &g->point(lx, 0, lz), CELL_POINTS * s,
+                                                            1, s);
+    for (std::size_t lx = 0; lx <= CELL_SPACINGS; lx += s)
+        for (std::size_t ly = 0; ly <= CELL_SPACINGS; ly += s)
+            dexelsZ[(ix0 + lx) * ny + (iy0 + ly)].updateGrid(g->cellOrigin.z(), l.z(), &g->point(lx, ly, 0), s, 2,
+                                                            s);
+}
+
+void WorkPiece::createGridFaces(bool all) {
+    m_delta.x() = savedDelta.x();
+#ifndef _WIN32
+    geom::diagnosticLog() << "m_delta=" << m_delta << std::endl;
+    geom::diagnosticLog() << "grid_delta_x=" << static_cast<double>(CELL_SPACINGS_F * m_delta.x()) << "  x=" << static_cast<double>(m_delta.x())
+              << std::endl;
+    geom::diagnosticLog() << "grid_delta_y=" << static_cast<double>(CELL_SPACINGS_F * m_delta.y()) << "  y=" << static_cast<double>(m_delta.y())
+              << std::endl;
+    geom::diagnosticLog() << "grid_delta_z=" << static_cast<double>(CELL_SPACINGS_F * m_delta.z()) << "  z=" << static_cast<double>(m_delta.z())
+              << std::endl;
+#endif
+    surface.clear();
+    CellRebuild rebuild(*this, surfaceGrid(), all);
+    std::size_t c[3];
+    for (c[0] = 0; c[0] < cellCounts[0]; ++c[0])
+        for (c[1] = 0; c[1] < cellCounts[1]; ++c[1])
+            for (c[2] = 0; c[2] < cellCounts[2]; ++c[2]) {
+                TriangleBuffer& buffer = cellBuffers[rebuild.cellIndex(c)];
+                if (all || buffer.dirty) rebuild.rebuildCell(c);
+                buffer.dirty = false;
+                surface.append(buffer);
+            }
+    const std::size_t firstPass = rebuild.rebuilt.size();
+
+    for (int round = 0; !rebuild.moves.empty() && round < MAX_FOLLOW_UP_ROUNDS; ++round) {
+        for (std::size_t index : rebuild.cellsToRevisit()) {
+            const std::size_t cell[3] = {index / cellStrides[0], (index / cellStrides[1]) % cellCounts[1],
+                                         index % cellCounts[2]};
+            rebuild.rebuildCell(cell);
         }
     }
 
-    if (rebuilt.size() > firstPass) {
-        // Cells rebuilt again: join them all anew.
-        surface.clear();
-        for (std::size_t i = 0, n = cellCount(); i < n; ++i) surface.append(cellBuffers[i]);
-    }
+    // Cells rebuilt again: join them all anew.
+    if (rebuild.rebuilt.size() > firstPass) joinCells(*this);
 #ifndef _WIN32
     geom::diagnosticLog() << "----------------" << std::endl;
 #endif

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "geometry/Transform.h"
+#include "simulation/Tolerances.h"
 #include "simulation/WorkItem.h"
 
 namespace parametric {
@@ -29,7 +30,7 @@ public:
 
     // Below this, a component of a pure-translation motion counts as zero
     // when the tool picks the axis it sweeps along.
-    float sweptGap = 0.0001f;
+    float sweptGap = SWEPT_GAP;
 
 protected:
     Tool() = default;

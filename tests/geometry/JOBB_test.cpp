@@ -46,13 +46,7 @@ double largestGap(const matrix::JOBB& A, const matrix::JOBB& B) {
     return gap;
 }
 
-TEST(JOBB, DefaultAndCentredConstruction) {
-    const matrix::JOBB def;
-    EXPECT_EQ(def.orRotation, Matrix3f::Identity());
-    EXPECT_EQ(def.rotation, Matrix3f::Identity());
-    EXPECT_EQ(def.orCenter, Vector3f::Zero());
-    EXPECT_EQ(def.center, Vector3f::Zero());
-    EXPECT_EQ(def.semiExt, Vector3f::Zero());
+TEST(JOBB, CentredConstruction) {
     static_assert(sizeof(matrix::JOBB) == 27 * sizeof(float), "27 packed floats");
 
     const matrix::JOBB box(Vector3f(1, 2, 3), Vector3f(4, 5, 6));

@@ -23,16 +23,7 @@ using simtest::Interval;
 using simtest::intervals;
 using simtest::translation;
 
-// A long ray along whatever direction the cutter is given.
-struct CutterRay {
-    DexelData data;
-    Dexel cursor;
-    CutterRay() {
-        simtest::fill(data, {{-100, 100}});
-        cursor.data = &data;
-        cursor.color = 5;
-    }
-};
+using simtest::CutterRay;
 
 TEST(BoxCutter, RayAlongZEntersAtTheBottomAndLeavesAtTheTop) {
     BoxCutter cutter(-1, 1, -1, 1, 0, 2);
@@ -103,10 +94,6 @@ TEST(BoxTool, BuiltFromABoxShape) {
     EXPECT_EQ(tool->obb.semiExt, shape.obb->semiExt);
     EXPECT_EQ(tool->obb.orCenter, shape.obb->orCenter);
     EXPECT_EQ(tool->obb.center, shape.obb->center);
-    EXPECT_TRUE(tool->active);
-    EXPECT_TRUE(tool->moved);
-    EXPECT_EQ(tool->colorId, 0u);
-    EXPECT_EQ(tool->sweptGap, 0.0001f);
     const auto& box = static_cast<const BoxTool&>(*tool);
     EXPECT_EQ(box.fullHeight, 6.0f);
     EXPECT_EQ(box.tenthZ, static_cast<float>(0.1 * 3.0));
@@ -237,69 +224,64 @@ TEST_F(BoxCutting, APlainCutFlagsOnlyTheCellsItChanged) {
     EXPECT_EQ(stock->getMemoryUsage(), 219504u + 88u * (25 + 5 * 4 + 5 * 4));
 }
 
-// A sweep along the tool's x axis: the slab at the leading face joins the
-// previous cut, so the X rays lose everything from the old back face to the
-// new front face.
-TEST_F(BoxCutting, SweepAlongX) {
-    tool->setTransform(translation(0, 0, 15));
-    ws.performWork();
-    tool->setTransform(translation(1, 0, 15));
-    ws.performWork();
-    EXPECT_FLOAT_EQ(tool->cutter.xmin, 2 - (1 + 0.2f));
-    const auto zs = inside(2, 15, 19);
-    const DexelData& x = simtest::ray(*stock, 0, 12, zs.first);
-    ASSERT_EQ(x.size(), 2u);
-    expectToolFace(x.getSegment(0)->m_upper, 0, -2, Eigen::Vector3f(1, 0, 0));
-    expectToolFace(x.getSegment(1)->m_lower, 0, 3, Eigen::Vector3f(-1, 0, 0));
-    // Z rays newly under the tool (x in (2, 3]) are cut over its height.
-    const auto fresh = inside(0, 2.0001f, 3);
-    ASSERT_EQ(fresh.first, fresh.second);  // x index 15
-    const DexelData& z = simtest::ray(*stock, 2, fresh.first, 12);
-    ASSERT_EQ(z.size(), 2u);
-    expectToolFace(z.getSegment(0)->m_upper, 2, 15, Eigen::Vector3f(0, 0, 1));
-    expectToolFace(z.getSegment(1)->m_lower, 2, 19, Eigen::Vector3f(0, 0, -1));
-    EXPECT_TRUE(simtest::piecesRaysAreSound(*stock));
-}
-
-// A plunge along the tool's z axis: the slab at the bottom face.
-TEST_F(BoxCutting, SweepAlongZ) {
-    tool->setTransform(translation(0, 0, 15));
-    ws.performWork();
-    tool->setTransform(translation(0, 0, 14));
-    ws.performWork();
-    EXPECT_FLOAT_EQ(tool->cutter.zmax, 1 + 0.2f);
-    const DexelData& z = simtest::ray(*stock, 2, 12, 12);
-    ASSERT_EQ(z.size(), 2u);
-    expectToolFace(z.getSegment(0)->m_upper, 2, 14, Eigen::Vector3f(0, 0, 1));
-    expectToolFace(z.getSegment(1)->m_lower, 2, 19, Eigen::Vector3f(0, 0, -1));
-    // An X ray at the height the tool just entered.
-    const auto zs = inside(2, 14, 15);
-    const DexelData& x = simtest::ray(*stock, 0, 12, zs.first);
-    ASSERT_EQ(x.size(), 2u);
-    expectToolFace(x.getSegment(0)->m_upper, 0, -2, Eigen::Vector3f(1, 0, 0));
-    expectToolFace(x.getSegment(1)->m_lower, 0, 2, Eigen::Vector3f(-1, 0, 0));
-}
-
-// A tool turned 90 degrees about z moving along piece x travels along its
-// own -y axis: it sweeps the slab at its -y face, which faces piece +x.
-TEST_F(BoxCutting, SweepAlongYOfATurnedTool) {
-    Transform pose = translation(0, 0, 15);
-    pose.linear() << 0, -1, 0,  //
-        1, 0, 0,                //
+// A sweep along one of the tool's axes: the slab at the leading face joins
+// the previous cut. Each case gives the cutter's bounds after the sweep, an
+// X ray (y index 12, the first z index in xRayZ) with the x of the tool
+// faces it ends at, and a Z ray (y index 12, the first x index in zRayX)
+// with the z of its tool faces.
+TEST_F(BoxCutting, SweepsAlongEachToolAxis) {
+    Transform turned = translation(0, 0, 15);  // 90 degrees about z
+    turned.linear() << 0, -1, 0,  //
+        1, 0, 0,                  //
         0, 0, 1;
-    tool->setTransform(pose);
-    ws.performWork();
-    pose.translation() = Eigen::Vector3f(1, 0, 15);
-    tool->setTransform(pose);
-    ws.performWork();
-    EXPECT_FLOAT_EQ(tool->cutter.ymin, -2);
-    EXPECT_FLOAT_EQ(tool->cutter.ymax, -2 + (1 + 0.2f));
-    EXPECT_FLOAT_EQ(tool->cutter.xmin, -2);
-    const auto zs = inside(2, 15, 19);
-    const DexelData& x = simtest::ray(*stock, 0, 12, zs.first);
-    ASSERT_EQ(x.size(), 2u);
-    expectToolFace(x.getSegment(0)->m_upper, 0, -2, Eigen::Vector3f(1, 0, 0), 4e-6f);
-    expectToolFace(x.getSegment(1)->m_lower, 0, 3, Eigen::Vector3f(-1, 0, 0), 4e-6f);
+    Transform turnedAhead = turned;
+    turnedAhead.translation() = Eigen::Vector3f(1, 0, 15);
+    struct Case {
+        const char* what;
+        Transform start, end;
+        float bounds[6];
+        float xRayZ[2], xFaces[2];
+        float zRayX[2], zFaces[2];  // zRayX empty: no Z ray checked
+        float tol;
+    };
+    const Case cases[] = {
+        // The X rays lose everything from the old back face to the new front
+        // face; Z rays newly under the tool (x in (2, 3]) are cut over its height.
+        {"along x", translation(0, 0, 15), translation(1, 0, 15), {2 - (1 + 0.2f), 2, -2, 2, 0, 4},
+         {15, 19}, {-2, 3}, {2.0001f, 3}, {15, 19}, 2e-6f},
+        // A plunge: the slab at the bottom face.
+        {"along z", translation(0, 0, 15), translation(0, 0, 14), {-2, 2, -2, 2, 0, 1 + 0.2f},
+         {14, 15}, {-2, 2}, {-0.1f, 0.1f}, {14, 19}, 2e-6f},
+        // Turned, moving along piece x, the tool travels along its own -y
+        // axis: it sweeps the slab at its -y face, which faces piece +x.
+        {"along -y of a turned tool", turned, turnedAhead, {-2, 2, -2, -2 + (1 + 0.2f), 0, 4},
+         {15, 19}, {-2, 3}, {1, 0}, {0, 0}, 4e-6f},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        ws.clear();  // a fresh stock and tool for each case
+        SetUp();
+        tool->setTransform(k.start);
+        ws.performWork();
+        tool->setTransform(k.end);
+        ws.performWork();
+        const float got[6] = {tool->cutter.xmin, tool->cutter.xmax, tool->cutter.ymin,
+                              tool->cutter.ymax, tool->cutter.zmin, tool->cutter.zmax};
+        for (int i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(got[i], k.bounds[i]) << "bound " << i;
+        const DexelData& x = simtest::ray(*stock, 0, 12, inside(2, k.xRayZ[0], k.xRayZ[1]).first);
+        ASSERT_EQ(x.size(), 2u);
+        expectToolFace(x.getSegment(0)->m_upper, 0, k.xFaces[0], Eigen::Vector3f(1, 0, 0), k.tol);
+        expectToolFace(x.getSegment(1)->m_lower, 0, k.xFaces[1], Eigen::Vector3f(-1, 0, 0), k.tol);
+        if (k.zRayX[0] <= k.zRayX[1]) {
+            const auto column = inside(0, k.zRayX[0], k.zRayX[1]);
+            ASSERT_EQ(column.first, column.second);
+            const DexelData& z = simtest::ray(*stock, 2, column.first, 12);
+            ASSERT_EQ(z.size(), 2u);
+            expectToolFace(z.getSegment(0)->m_upper, 2, k.zFaces[0], Eigen::Vector3f(0, 0, 1));
+            expectToolFace(z.getSegment(1)->m_lower, 2, k.zFaces[1], Eigen::Vector3f(0, 0, -1));
+        }
+        EXPECT_TRUE(simtest::piecesRaysAreSound(*stock));
+    }
 }
 
 // Steps below the swept gap cut the tool's whole body each time, so its

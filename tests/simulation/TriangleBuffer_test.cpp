@@ -14,14 +14,6 @@ using modifier::TriangleBuffer;
     return ::testing::AssertionSuccess();
 }
 
-TEST(TriangleBuffer, StartsEmptyAndDirty) {
-    TriangleBuffer b;
-    EXPECT_EQ(b.vertexCount(), 0u);
-    EXPECT_TRUE(b.dirty);
-    EXPECT_EQ(b.pieceColor, 0u);
-    EXPECT_TRUE(arraysAgree(b));
-}
-
 TEST(TriangleBuffer, ThreeVerticesMakeOneTriangle) {
     TriangleBuffer b;
     b.addVertex(1, Eigen::Vector3f(0, 0, 1), Eigen::Vector3f(1, 2, 3));

@@ -19,6 +19,7 @@ using modifier::ColorId;
 using modifier::WorkPiece;
 using modifier::WorkSpace;
 using testlog::captureLog;
+using simtest::translation;
 
 int liveTools = 0;
 
@@ -38,12 +39,6 @@ public:
 };
 
 WorkPiece* newPiece() { return new WorkPiece(matrix::JOBB(), 9, 9, 9, Eigen::Vector3f(1, 1, 1)); }
-
-Transform translation(float x, float y, float z) {
-    Transform t = Transform::Identity();
-    t.translation() = Eigen::Vector3f(x, y, z);
-    return t;
-}
 
 bool isIdentity(const Transform& t) { return t.matrix() == Eigen::Matrix4f::Identity(); }
 

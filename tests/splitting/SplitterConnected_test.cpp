@@ -40,7 +40,7 @@ const char* name(Kind k) {
 
 std::unique_ptr<WorkPiece> runSplit(Kind k, WorkPiece& piece, const Eigen::Vector3f& point, std::string* log = nullptr) {
     WorkPiece* made = nullptr;
-    const std::string out = simtest::captureStdout([&] {
+    const std::string out = testlog::captureLog([&] {
         switch (k) {
             case Kind::ProfileX:
             case Kind::ProfileY:

@@ -51,7 +51,7 @@ Result splitCopy(std::unique_ptr<WorkPiece> (*make)(), const Plane& pl, bool cut
     r.refOrigin = r.original->gridOrigin;
     r.before = records(*r.original, r.refOrigin);
     SplitterPlane splitter(pl.a, pl.b, pl.c, pl.d, r.original.get());
-    simtest::captureStdout([&] { splitter.split(r.first, r.second, cut); });
+    testlog::captureLog([&] { splitter.split(r.first, r.second, cut); });
     r.made.reset(r.first == r.original.get() ? r.second : r.first);
     return r;
 }
@@ -188,7 +188,7 @@ TEST(SplitterPlane, WithoutCutAPlaneThroughMaterialChangesNothing) {
     simtest::clearDirty(*piece);
     SplitterPlane splitter(0, 1, 0, 0.3, piece.get());
     std::unique_ptr<WorkPiece> made;
-    const std::string log = simtest::captureStdout([&] { made = splitter.split(false); });
+    const std::string log = testlog::captureLog([&] { made = splitter.split(false); });
     EXPECT_EQ(made, nullptr);
     EXPECT_NE(log.find("NON posso dividere perche' overlapsPiece \n"), std::string::npos) << log;
     EXPECT_TRUE(conserves(before, {piece.get()}, piece->gridOrigin));
@@ -201,7 +201,7 @@ TEST(SplitterPlane, APlaneMissingTheLatticeChangesNothing) {
     const std::vector<Record> before = records(*piece, piece->gridOrigin);
     WorkPiece *first = nullptr, *second = nullptr;
     SplitterPlane splitter(0, 0, 1, -30, piece.get());  // z = 30, above the piece
-    const std::string log = simtest::captureStdout([&] { splitter.split(first, second, true); });
+    const std::string log = testlog::captureLog([&] { splitter.split(first, second, true); });
     EXPECT_EQ(first, piece.get());
     EXPECT_EQ(second, nullptr);
     EXPECT_NE(log.find("NON e' da dividere. toSplit= 0\n"), std::string::npos) << log;
@@ -221,7 +221,7 @@ TEST(SplitterPlane, NonFinitePlanesAreRefused) {
         EXPECT_FALSE(SplitterPlane::acceptsPlane(pl.a, pl.b, pl.c, pl.d));
         SplitterPlane splitter(pl.a, pl.b, pl.c, pl.d, piece.get());
         std::unique_ptr<WorkPiece> made;
-        const std::string log = simtest::captureStdout([&] { made = splitter.split(true); });
+        const std::string log = testlog::captureLog([&] { made = splitter.split(true); });
         EXPECT_EQ(made, nullptr);
         EXPECT_NE(log.find("Split plane refused"), std::string::npos) << log;
         EXPECT_TRUE(conserves(before, {piece.get()}, piece->gridOrigin));
@@ -282,7 +282,7 @@ TEST(SplitterPlane, CutDropsSliversNextToThePlane) {
     auto piece = make();
     SplitterPlane splitter(0, 0, 1, -8, piece.get());  // z = 8, far side above
     std::unique_ptr<WorkPiece> made;
-    simtest::captureStdout([&] { made = splitter.split(true); });
+    testlog::captureLog([&] { made = splitter.split(true); });
     ASSERT_NE(made, nullptr);
     EXPECT_TRUE(noEmptySegment(*piece));
     EXPECT_TRUE(noEmptySegment(*made));
@@ -331,7 +331,7 @@ TEST(SplitterPlane, WithoutCutASegmentEndingOnThePlaneGoesWithItsMaterial) {
         const std::vector<Record> before = records(*piece, ref);
         SplitterPlane splitter(k.plane.a, k.plane.b, k.plane.c, k.plane.d, piece.get());
         std::unique_ptr<WorkPiece> made;
-        simtest::captureStdout([&] { made = splitter.split(false); });
+        testlog::captureLog([&] { made = splitter.split(false); });
         ASSERT_NE(made, nullptr);
         EXPECT_TRUE(conserves(before, {piece.get(), made.get()}, ref));
         EXPECT_EQ(records(*made, ref).size(), k.movesToNewPiece ? 1u : 0u);

@@ -45,63 +45,59 @@ struct Finders {
 
 int edgeAxis(int e) { return e < 4 ? 2 : e < 8 ? 0 : 1; }
 
-TEST(NodeFinder, LowerCornerInsideTakesTheNearestExistingNode) {
-    // Edge 0 along z from corner 0 (z = 30) to corner 4 (z = 32).
-    Finders finders;
-    Cube cube;
-    cube.points[0].inside = true;
-    DexelNode bBelow = node(31.0f), aAbove = node(31.5f), aBelow = node(29.5f);
-    cube.points[4].below[2] = &bBelow;
-    cube.points[0].above[2] = &aAbove;
-    cube.points[0].below[2] = &aBelow;
-    DexelNodeFiller filler;
-    EXPECT_EQ(finders.f[0]->findNode(cube.corners, filler), &bBelow);
-    cube.points[4].below[2] = nullptr;
-    EXPECT_EQ(finders.f[0]->findNode(cube.corners, filler), &aAbove);
-    EXPECT_EQ(filler.size(), 0u);
-    EXPECT_TRUE(filler.moves().empty());
-}
-
-TEST(NodeFinder, LowerCornerInsideMovesTheRayEndPastIt) {
-    Finders finders;
-    Cube cube;
-    cube.points[0].inside = true;
-    DexelNode aBelow = node(29.5f);
-    cube.points[0].below[2] = &aBelow;
-    DexelNodeFiller filler;
-    const DexelNode* found = finders.f[0]->findNode(cube.corners, filler);
-    ASSERT_EQ(found, &aBelow);
-    EXPECT_FLOAT_EQ(aBelow.height, 30.0f + 0.05f * 2.0f);
-    // The face's direction and colour stay; its offset follows the point.
-    EXPECT_EQ(aBelow.normal, Eigen::Vector3f(0.6f, 0.0f, 0.8f));
-    EXPECT_FLOAT_EQ(aBelow.d, 1.25f - (30.1f - 29.5f) * 0.8f);
-    EXPECT_EQ(aBelow.color, std::optional<modifier::ColorId>(7u));
-    EXPECT_EQ(filler.size(), 0u);
-    ASSERT_EQ(filler.moves().size(), 1u);
-    EXPECT_EQ(filler.moves()[0].corner, &cube.points[0]);
-    EXPECT_EQ(filler.moves()[0].axis, 2u);
-    EXPECT_EQ(filler.moves()[0].from, 29.5f);
-    EXPECT_EQ(filler.moves()[0].to, aBelow.height);
-}
-
-TEST(NodeFinder, UpperCornerInsideTakesTheNearestExistingNode) {
-    // Edge 5 along x from corner 2 (x = 10) to corner 3 (x = 12).
-    Finders finders;
-    Cube cube;
-    cube.points[3].inside = true;
-    DexelNode aAbove = node(11.0f), bBelow = node(10.5f), bAbove = node(12.5f);
-    cube.points[2].above[0] = &aAbove;
-    cube.points[3].below[0] = &bBelow;
-    cube.points[3].above[0] = &bAbove;
-    DexelNodeFiller filler;
-    EXPECT_EQ(finders.f[5]->findNode(cube.corners, filler), &aAbove);
-    cube.points[2].above[0] = nullptr;
-    EXPECT_EQ(finders.f[5]->findNode(cube.corners, filler), &bBelow);
-    cube.points[3].below[0] = nullptr;
-    EXPECT_EQ(finders.f[5]->findNode(cube.corners, filler), &bAbove);
-    EXPECT_FLOAT_EQ(bAbove.height, 12.0f - 0.05f * 0.5f);
-    ASSERT_EQ(filler.moves().size(), 1u);
-    EXPECT_EQ(filler.moves()[0].corner, &cube.points[3]);
+// The inside corner of an edge takes the nearest node along the edge's ray:
+// the mirrored rules of a lower and an upper inside corner. Each case lists
+// the nodes in the order they are preferred; each is taken away once found.
+// The last lies beyond the inside corner: it is moved 0.05 spacing inside
+// the edge, keeping its face's direction and colour, and reported.
+TEST(NodeFinder, AnInsideCornerTakesTheNearestNodeAndMovesOneBeyondIt) {
+    struct Slot {
+        int corner;
+        bool above;
+        float height;
+    };
+    struct Case {
+        const char* what;
+        int edge, axis, inside;
+        Slot order[3];
+        float moved;
+    };
+    const Case cases[] = {
+        // Edge 0 along z from corner 0 (z = 30) to corner 4 (z = 32).
+        {"lower corner inside", 0, 2, 0, {{4, false, 31.0f}, {0, true, 31.5f}, {0, false, 29.5f}}, 30.0f + 0.05f * 2.0f},
+        // Edge 5 along x from corner 2 (x = 10) to corner 3 (x = 12).
+        {"upper corner inside", 5, 0, 3, {{2, true, 11.0f}, {3, false, 10.5f}, {3, true, 12.5f}}, 12.0f - 0.05f * 0.5f},
+    };
+    for (const Case& k : cases) {
+        Finders finders;
+        Cube cube;
+        cube.points[k.inside].inside = true;
+        DexelNode nodes[3] = {node(k.order[0].height), node(k.order[1].height), node(k.order[2].height)};
+        auto slot = [&](const Slot& s) -> DexelNode*& {
+            GridPoint& p = cube.points[s.corner];
+            return s.above ? p.above[k.axis] : p.below[k.axis];
+        };
+        for (int i = 0; i < 3; ++i) slot(k.order[i]) = &nodes[i];
+        DexelNodeFiller filler;
+        for (int i = 0; i < 3; ++i) {
+            if (i == 2) {
+                EXPECT_TRUE(filler.moves().empty()) << k.what;
+            }
+            EXPECT_EQ(finders.f[k.edge]->findNode(cube.corners, filler), &nodes[i]) << k.what << ", node " << i;
+            if (i < 2) slot(k.order[i]) = nullptr;
+        }
+        const DexelNode& moved = nodes[2];
+        EXPECT_FLOAT_EQ(moved.height, k.moved) << k.what;
+        EXPECT_EQ(moved.normal, Eigen::Vector3f(0.6f, 0.0f, 0.8f)) << k.what;
+        EXPECT_FLOAT_EQ(moved.d, 1.25f - (k.moved - k.order[2].height) * moved.normal[k.axis]) << k.what;
+        EXPECT_EQ(moved.color, std::optional<modifier::ColorId>(7u)) << k.what;
+        EXPECT_EQ(filler.size(), 0u) << k.what;
+        ASSERT_EQ(filler.moves().size(), 1u) << k.what;
+        EXPECT_EQ(filler.moves()[0].corner, &cube.points[k.inside]) << k.what;
+        EXPECT_EQ(filler.moves()[0].axis, static_cast<std::size_t>(k.axis)) << k.what;
+        EXPECT_EQ(filler.moves()[0].from, k.order[2].height) << k.what;
+        EXPECT_EQ(filler.moves()[0].to, moved.height) << k.what;
+    }
 }
 
 TEST(NodeFinder, AgreeingNodeIsNotReportedAsMoved) {
