@@ -4,10 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <iostream>
 #include <memory>
 #include <sstream>
 
+#include "geometry/DiagnosticLog.h"
 #include "geometry/J2DArc.h"
 #include "geometry/J2DLine.h"
 #include "geometry/JParametric.h"
@@ -43,9 +43,9 @@ std::unique_ptr<parametric::J2DProfileList> star(int corners) {
 template <typename F>
 auto quietly(F f) {
     std::ostringstream sink;
-    std::streambuf* old = std::cout.rdbuf(sink.rdbuf());
+    std::ostream& old = geom::swapDiagnosticLog(sink);
     auto result = f();
-    std::cout.rdbuf(old);
+    geom::swapDiagnosticLog(old);
     return result;
 }
 

@@ -40,7 +40,7 @@ public:
     void cylinderTest(float ox, float oy, float tmin, float tmax, SolutionList& list, float sign) const;
 
     float cx = 0.0f, cy = 0.0f;
-    EdgeLine chord{Eigen::Vector3f::Zero(), true};
+    EdgeLine chord{Eigen::Vector3f::Zero(), true, 0.0f};
     float rho2 = 0.0f;
     float sigma = 1.0f;  // +1 when rho > 0
 

@@ -1,9 +1,16 @@
 #include "simulation/tools/ExtrusionPolygon.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "geometry/PointList.h"
 #include "simulation/tools/SolutionList.h"
 
 namespace modifier {
+
+namespace {
+constexpr float kParallel = 9.5367431640625e-07f;  // 2^-20
+}  // namespace
 
 EdgeLine edgeLine(const parametric::J2DPoint& s, const parametric::J2DPoint& e) {
     // Computed from the lexicographically smaller end, so that both
@@ -15,13 +22,21 @@ EdgeLine edgeLine(const parametric::J2DPoint& s, const parametric::J2DPoint& e) 
     const float b = -(q.x - p.x);
     const float c = p.y * (q.x - p.x) - (q.y - p.y) * p.x;
     const Eigen::Vector3f line(a, b, c);
-    return reversed ? EdgeLine{-line, false} : EdgeLine{line, true};
+    // 2^-20 of the edge's length times its distance from the origin: well
+    // above the rounding of a plane value, well below any feature.
+    const float reach = std::max({1.0f, std::fabs(p.x), std::fabs(p.y), std::fabs(q.x), std::fabs(q.y)});
+    const float slack = 9.5367431640625e-07f * std::hypot(a, b) * reach;
+    return reversed ? EdgeLine{-line, false, slack} : EdgeLine{line, true, slack};
 }
 
 int shrink(const EdgeLine& line, float ox, float oy, float ux, float uy, float& tmin, float& tmax) {
     const float s = line[0] * ux + line[1] * uy;
     const float v = line[0] * ox + line[1] * oy + line[2];
-    if (s == 0.0f) return line.holds(v) ? SHRINK_UNCHANGED : SHRINK_EMPTY;
+    // Within about 1e-6 radians of the line's direction a ray is as good as
+    // parallel: it strays less from the line across the tool than the
+    // line's slack, and its crossing height would be noise.
+    if (std::fabs(s) <= kParallel * (std::fabs(line[0]) + std::fabs(line[1])))
+        return line.holds(v) ? SHRINK_UNCHANGED : SHRINK_EMPTY;
     const float t = -v / s;
     int code = SHRINK_UNCHANGED;
     if (s > 0.0f) {

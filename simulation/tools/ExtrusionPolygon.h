@@ -21,15 +21,19 @@ class SolutionList;
 // counterclockwise polygon, as long as the edge. The line of e -> s is the
 // exact negation of the line of s -> e: neighbours that share an edge, or a
 // part and the segment over a chord, find bit-identical crossings on it.
-// Of the two, exactly one holds the points where L is 0 (`closed`), so that
-// a ray lying on a shared edge belongs to exactly one side.
+// A point whose plane value lies within `slack` of 0 counts as on the line
+// (the slack covers the rounding of plane values near the line); of the two
+// directions of a line exactly one holds the points on it (`closed`), and
+// collinear edges of one direction agree, so that a ray lying on a shared
+// edge belongs to exactly one side.
 struct EdgeLine {
     Eigen::Vector3f abc;
     bool closed;
+    float slack;
 
     float operator[](int i) const { return abc[i]; }
     // Whether the point with plane value v lies in the half-plane.
-    bool holds(float v) const { return v < 0.0f || (v == 0.0f && closed); }
+    bool holds(float v) const { return v < -slack || (v <= slack && closed); }
 };
 
 EdgeLine edgeLine(const parametric::J2DPoint& s, const parametric::J2DPoint& e);
@@ -38,9 +42,9 @@ EdgeLine edgeLine(const parametric::J2DPoint& s, const parametric::J2DPoint& e);
 enum ShrinkCode { SHRINK_EMPTY = 0, SHRINK_ENTRY = 1, SHRINK_EXIT = 2, SHRINK_UNCHANGED = 100 };
 
 // Clips [tmin, tmax] of the ray o + t*u (plane components) to the half-plane
-// of the line. A ray is parallel to the line only when it is exactly so; it
-// then keeps its interval when the half-plane holds it. The result is empty
-// when the clipped interval is reversed.
+// of the line. A ray within about 1e-6 radians of the line's direction counts
+// as parallel to it and keeps its interval when the half-plane holds its
+// start. The result is empty when the clipped interval is reversed.
 int shrink(const EdgeLine& line, float ox, float oy, float ux, float uy, float& tmin, float& tmax);
 
 class ExtrusionPolygon {

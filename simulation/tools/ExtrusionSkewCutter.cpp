@@ -49,7 +49,13 @@ ExtrusionSkewCutter* ExtrusionSkewCutter::assemble(const ExtrusionOutline& outli
     for (int i = 0; i < static_cast<int>(outline.points.number()); ++i) extend(*outline.points.p(i), 0.0f);
     for (const OutlineArc& arc : outline.arcs) extend(arc.centre, std::fabs(arc.rho));
     if (!(lo[0] <= hi[0])) lo[0] = hi[0] = lo[1] = hi[1] = 0.0f;
-    cutter->anchor = Eigen::Vector2f(0.5f * (lo[0] + hi[0]), 0.5f * (lo[1] + hi[1]));
+    // The anchor is a multiple of a power of two about the outline's size,
+    // so that moving the corners to it is exact for the usual coordinates:
+    // edges that are exactly parallel to a ray family stay so.
+    const float size = std::max(hi[0] - lo[0], hi[1] - lo[1]);
+    const float step = size > 0.0f && std::isfinite(size) ? std::ldexp(1.0f, std::ilogb(size)) : 1.0f;
+    cutter->anchor = Eigen::Vector2f(step * std::round(0.5f * (lo[0] + hi[0]) / step),
+                                     step * std::round(0.5f * (lo[1] + hi[1]) / step));
     cutter->planeScale = std::max({1.0f, hi[0] - lo[0], hi[1] - lo[1]});
 
     const J2DPoint a(cutter->anchor[0], cutter->anchor[1]);

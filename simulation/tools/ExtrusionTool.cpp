@@ -1,8 +1,8 @@
 #include "simulation/tools/ExtrusionTool.h"
 
-#include <iostream>
 #include <string>
 
+#include "geometry/DiagnosticLog.h"
 #include "geometry/JParametric.h"
 #include "simulation/WorkPiece.h"
 
@@ -12,7 +12,7 @@ ExtrusionTool* ExtrusionTool::build(const parametric::JExtrusion& shape, float /
     std::string why;
     ExtrusionSkewCutter* cutter = ExtrusionSkewCutter::build(shape.profile, shape.height, &why);
     if (!cutter) {
-        std::cout << "ExtrusionTool: cannot make a tool of this extrusion (" << why << ")" << std::endl;
+        geom::diagnosticLog() << "ExtrusionTool: cannot make a tool of this extrusion (" << why << ")" << std::endl;
         return nullptr;
     }
     return new ExtrusionTool(*shape.obb, cutter);

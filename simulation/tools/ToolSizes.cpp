@@ -1,8 +1,9 @@
 #include "simulation/tools/ToolSizes.h"
 
 #include <cmath>
-#include <iostream>
 #include <limits>
+
+#include "geometry/DiagnosticLog.h"
 
 namespace modifier {
 
@@ -11,7 +12,7 @@ bool usableSizes(const char* tool, std::initializer_list<float> sizes) {
         const float square = s * s;
         if (!(std::isfinite(s) && s > 0.0f && std::isfinite(square) &&
               square >= std::numeric_limits<float>::min())) {
-            std::cout << tool << ": unusable size " << s << std::endl;
+            geom::diagnosticLog() << tool << ": unusable size " << s << std::endl;
             return false;
         }
     }

@@ -39,12 +39,7 @@ std::unique_ptr<Cut> cutRay(ExtrusionSkewCutter& cutter, const Vector3f& o, cons
     dexel.direction = u;
     cutter.setDirection(u);
     cutter.cut(dexel, o);
-    float from = -kFar;
-    for (const Interval& s : simtest::intervals(result->ray)) {
-        if (s.first > from) result->removed.emplace_back(from, s.first);
-        from = s.second;
-    }
-    if (from < kFar) result->removed.emplace_back(from, kFar);
+    result->removed = extest::removedFrom(result->ray, -kFar, kFar);
     return result;
 }
 
@@ -176,6 +171,39 @@ TEST(ExtrusionCutter, SlightlyTiltedRayMeetsTheSegmentAlongTheTool) {
         auto cut = cutRay(*cutter, o, u);
         expectIntervals(cut->removed, {{50 / u[2], 60 / u[2]}}, 1e-3f);
     }
+}
+
+// A diagonal from (0.5, 1.75) to (-0.75, 3) continues an edge of the
+// outline; rays on that line, level (45 degrees, with the tool's corners
+// off the origin) or along the extrusion, are inside.
+TEST(ExtrusionCutter, RaysOnADiagonalInLineWithAnEdge) {
+    const ProfileSpec grazed = lines({{3, -0.25f}, {0.5f, 1.75f}, {0.25f, 2.25f}, {-0.75f, 3}, {-1, 3.25f}, {-1, -2.75f}});
+    auto cutter = cutterOf(grazed, 1.0f);
+    const Vector3f u = Vector3f(-1, 1, 0).normalized();
+    const float root2 = std::sqrt(2.0f);
+    auto level = cutRay(*cutter, Vector3f(4.25f, -2, 0.5f), u);
+    ASSERT_EQ(level->removed.size(), 1u);
+    EXPECT_NEAR(level->removed[0].first, (4.25f - (3 - 4 * 0.5f / 6.5f)) * root2, 1e-4f);
+    EXPECT_GT(level->removed[0].second, 5 * root2 - 1e-4f);
+    for (float x : {0.25f, 0.0f, -0.5f, -0.625f})
+        expectIntervals(cutRay(*cutter, Vector3f(x, 2.25f - x, -1), Vector3f::UnitZ())->removed, {{1, 2}});
+}
+
+// An L whose reflex corner joins the opposite corner along 45 degrees, with
+// a segment that moves the middle of its bounds off the lattice of its
+// corners: rays along the diagonal and through it are inside.
+TEST(ExtrusionCutter, RaysAlongADiagonalOfAnOffCentreOutline) {
+    ProfileSpec ell = lines({{-1, -1}, {1, -1}, {1, 0}, {0, 0}, {0, 1}, {-1, 1}});
+    ell.rho[1] = 0.6f;
+    auto cutter = cutterOf(ell, 1.0f);
+    ASSERT_EQ(cutter->getParts().size(), 2u);
+    const float root2 = std::sqrt(2.0f);
+    for (float z : {0.5f, 0.25f}) {
+        auto along = cutRay(*cutter, Vector3f(-3, -3, z), Vector3f(1, 1, 0).normalized());
+        expectIntervals(along->removed, {{2 * root2, 3 * root2}});
+    }
+    for (float x : {-0.75f, -0.5f, -0.25f})
+        expectIntervals(cutRay(*cutter, Vector3f(x, x, -1), Vector3f::UnitZ())->removed, {{1, 2}});
 }
 
 // Far from the origin, rays starting far from the tool: the parts' shared
@@ -312,7 +340,7 @@ TEST(ExtrusionTool, RefusesEmptyOpenAndSelfCrossingProfiles) {
         }
         parametric::JExtrusion shape(*profile, c.height);
         modifier::ExtrusionTool* tool = nullptr;
-        const std::string log = simtest::captureStdout([&] { tool = modifier::ExtrusionTool::build(shape, 0.1f); });
+        const std::string log = testlog::captureLog([&] { tool = modifier::ExtrusionTool::build(shape, 0.1f); });
         EXPECT_EQ(tool, nullptr) << c.reason;
         delete tool;
         EXPECT_NE(log.find(std::string("ExtrusionTool: cannot make a tool of this extrusion (") + c.reason + ")"),

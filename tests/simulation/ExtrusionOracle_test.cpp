@@ -58,9 +58,9 @@ Scene randomScene(std::mt19937& rng, float grid) {
 // rays through points on them along the extrusion.
 std::vector<std::pair<Vector3f, Vector3f>> boundaryRays(const parametric::J2DProfileList& profile, float height) {
     modifier::ExtrusionOutline outline;
-    simtest::captureStdout([&] { modifier::makeOutline(profile, outline); });
+    testlog::captureLog([&] { modifier::makeOutline(profile, outline); });
     std::vector<std::unique_ptr<parametric::PointList>> parts;
-    simtest::captureStdout([&] { modifier::splitPoly(outline.points, parts, false); });
+    testlog::captureLog([&] { modifier::splitPoly(outline.points, parts, false); });
     std::vector<std::pair<Vector3f, Vector3f>> rays;
     for (const auto& part : parts)
         for (int i = 0; i < static_cast<int>(part->number()); ++i) {
@@ -79,7 +79,7 @@ TEST(ExtrusionOracle, RaysThroughRandomProfiles) {
     std::mt19937 rng(20261217);
     std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
     int failures = 0;
-    for (int trial = 0; trial < 60 && failures < 10; ++trial) {
+    for (int trial = 0; trial < 150 && failures < 10; ++trial) {
         const Scene s = randomScene(rng, trial % 2 == 0 ? 0.25f : 0.0f);
         std::string why;
         std::unique_ptr<modifier::ExtrusionSkewCutter> cutter(
@@ -111,6 +111,57 @@ TEST(ExtrusionOracle, RaysThroughRandomProfiles) {
                 ++failures;
             }
         }
+    }
+}
+
+// The removed intervals of a full ray o + t*u.
+std::vector<simtest::Interval> removedBy(modifier::ExtrusionSkewCutter& cutter, const Vector3f& o, const Vector3f& u) {
+    modifier::DexelData ray;
+    simtest::fill(ray, {{-100, 100}});
+    modifier::Dexel dexel;
+    dexel.data = &ray;
+    dexel.direction = u;
+    cutter.setDirection(u);
+    cutter.cut(dexel, o);
+    return extest::removedFrom(ray, -100, 100);
+}
+
+// Random profiles from every start element and in both orientations cut
+// the same intervals from the same rays, level, tilted and along the
+// extrusion.
+TEST(ExtrusionOracle, StartAndOrientationOfRandomProfilesDoNotMatter) {
+    std::mt19937 rng(99);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    for (int trial = 0; trial < 150; ++trial) {
+        const float grid = trial % 2 == 0 ? 0.25f : 0.0f;
+        const extest::ProfileSpec spec = extest::randomProfile(rng, J2DPoint(0.25f, 0.0f), grid);
+        const float height = 2.0f;
+        auto base = extest::makeProfile(spec);
+        std::unique_ptr<modifier::ExtrusionSkewCutter> reference(modifier::ExtrusionSkewCutter::build(*base, height));
+        ASSERT_TRUE(reference) << extest::describe(*base);
+        std::vector<std::pair<Vector3f, Vector3f>> rays;
+        for (int k = 0; k < 30; ++k) {
+            const Vector3f u = k % 3 == 0 ? Vector3f::UnitZ()
+                                          : Vector3f(unit(rng), unit(rng), k % 3 == 1 ? 0.0f : unit(rng)).normalized();
+            rays.emplace_back(Vector3f(4 * unit(rng), 4 * unit(rng), 1 + unit(rng)) - 8 * u, u);
+        }
+        for (bool backwards : {false, true})
+            for (std::size_t start = 0; start < spec.points.size(); ++start) {
+                auto profile = extest::makeProfile(spec, start, backwards);
+                std::unique_ptr<modifier::ExtrusionSkewCutter> other(modifier::ExtrusionSkewCutter::build(*profile, height));
+                ASSERT_TRUE(other);
+                for (const auto& [o, u] : rays) {
+                    const auto want = removedBy(*reference, o, u);
+                    const auto got = removedBy(*other, o, u);
+                    ASSERT_EQ(got.size(), want.size()) << "trial " << trial << " start " << start << " backwards "
+                                                       << backwards << " ray " << o.transpose() << " / " << u.transpose()
+                                                       << "\n" << extest::describe(*profile);
+                    for (std::size_t i = 0; i < got.size(); ++i) {
+                        EXPECT_NEAR(got[i].first, want[i].first, 1e-4f);
+                        EXPECT_NEAR(got[i].second, want[i].second, 1e-4f);
+                    }
+                }
+            }
     }
 }
 

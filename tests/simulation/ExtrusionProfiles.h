@@ -196,6 +196,18 @@ inline bool clear(const J2DProfileList& profile, const parametric::PointList& pa
     return true;
 }
 
+// The gaps of a ray that was full from lo to hi: what a cut removed.
+inline std::vector<simtest::Interval> removedFrom(const modifier::DexelData& ray, float lo, float hi) {
+    std::vector<simtest::Interval> removed;
+    float from = lo;
+    for (const simtest::Interval& s : simtest::intervals(ray)) {
+        if (s.first > from) removed.emplace_back(from, s.first);
+        from = s.second;
+    }
+    if (from < hi) removed.emplace_back(from, hi);
+    return removed;
+}
+
 // A random simple profile: a star-shaped polygon about `centre` whose
 // corners lie on multiples of `grid` (0 for none), some of its edges
 // replaced by arcs bulging out or cutting in.
@@ -237,7 +249,7 @@ inline ProfileSpec randomProfile(std::mt19937& rng, J2DPoint centre, float grid)
         const Region region(*profile);
         const parametric::PointList& boundary = region.boundary();
         bool crossing = false;
-        simtest::captureStdout([&] { crossing = chords.isSelfCrossingPolygon(); });
+        testlog::captureLog([&] { crossing = chords.isSelfCrossingPolygon(); });
         if (!crossing && chords.isCCWPolygon() && clear(*profile, boundary)) return spec;
     }
 }

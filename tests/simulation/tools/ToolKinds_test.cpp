@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "LogCapture.h"
 #include "ToolOracle.h"
 #include "geometry/JParametric.h"
 #include "simulation/WorkPiece.h"
@@ -20,7 +21,7 @@
 namespace {
 
 using Eigen::Vector3f;
-using simtest::captureStdout;
+using testlog::captureLog;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
@@ -59,11 +60,11 @@ TEST(ToolKinds, UnusableSizesMakeNoToolAndNoStock) {
     };
     for (const auto& shape : shapes) {
         std::unique_ptr<modifier::Tool> tool;
-        const std::string out = captureStdout([&] { tool = modifier::Tool::build(shape.get(), 1.0f); });
+        const std::string out = captureLog([&] { tool = modifier::Tool::build(shape.get(), 1.0f); });
         EXPECT_EQ(tool, nullptr) << shape->obb->semiExt.transpose();
         EXPECT_NE(out.find("unusable size"), std::string::npos) << out;
         std::unique_ptr<modifier::WorkPiece> piece;
-        captureStdout([&] { piece = modifier::WorkPiece::build(shape.get(), Vector3f(0.5f, 0.5f, 0.5f)); });
+        captureLog([&] { piece = modifier::WorkPiece::build(shape.get(), Vector3f(0.5f, 0.5f, 0.5f)); });
         EXPECT_EQ(piece, nullptr) << shape->obb->semiExt.transpose();
     }
 }
@@ -82,7 +83,7 @@ TEST(ToolKinds, StocksOfEveryKind) {
     cases[3] = {std::make_unique<parametric::JRhombus>(3, 1.5f, 1), toolcheck::rhombusDepth(3, 1.5f, 1)};
     for (const Case& c : cases) {
         std::unique_ptr<modifier::WorkPiece> piece;
-        captureStdout([&] { piece = modifier::WorkPiece::build(c.shape.get(), Vector3f(0.2f, 0.2f, 0.2f)); });
+        captureLog([&] { piece = modifier::WorkPiece::build(c.shape.get(), Vector3f(0.2f, 0.2f, 0.2f)); });
         ASSERT_NE(piece, nullptr);
         // Everything outside the shape counts as removed.
         const toolcheck::Depth outside = [&](const Vector3f& p) { return -c.depth(p); };
