@@ -205,7 +205,10 @@ Figures replay(const Program& p, modifier::WorkSpace& ws, modifier::WorkPiece& p
     return f;
 }
 
-void report(const Program& p, const modifier::WorkPiece& piece, const Figures& f, std::size_t redrawEvery) {
+// `afterOthers`: programs replayed before in this process count in its peak
+// RSS.
+void report(const Program& p, const modifier::WorkPiece& piece, const Figures& f, std::size_t redrawEvery,
+            bool afterOthers) {
     const double total = f.movesSeconds + f.surfaceSeconds;
     std::cout << std::fixed;
     std::cout << p.name << ": " << p.toolShape << " tool diameter " << p.diameter << " length " << p.length
@@ -224,10 +227,11 @@ void report(const Program& p, const modifier::WorkPiece& piece, const Figures& f
               << " triangles\n";
     std::cout << "  total      " << total << " s\n";
     std::cout << std::setprecision(1) << "  memory     " << static_cast<double>(f.memory) / 1e6
-              << " MB (library figure), peak RSS " << static_cast<double>(peakRssBytes()) / 1e6 << " MB\n";
+              << " MB (library figure), peak RSS " << static_cast<double>(peakRssBytes()) / 1e6 << " MB"
+              << (afterOthers ? " (with the programs replayed before)" : "") << "\n";
 }
 
-int run(const std::string& path, std::size_t redrawEvery) {
+int run(const std::string& path, std::size_t redrawEvery, bool afterOthers) {
     const Program p = readProgram(path);
     std::ostringstream log;  // the library's diagnostic lines, shown only on failure
     geom::swapDiagnosticLog(log);
@@ -250,7 +254,7 @@ int run(const std::string& path, std::size_t redrawEvery) {
 
     const Figures f = replay(p, ws, piece, tool, redrawEvery);
     log.str("");
-    report(p, piece, f, redrawEvery);
+    report(p, piece, f, redrawEvery, afterOthers);
 
     const std::string picture = std::string(SOLVANTO_PICTURES) + "/replay-" + p.name + ".png";
     std::string why;
@@ -296,9 +300,10 @@ int main(int argc, char** argv) {
         std::sort(files.begin(), files.end());
     }
     int status = 0;
-    for (const std::string& file : files) {
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::string& file = files[i];
         try {
-            status = std::max(status, run(file, redrawEvery));
+            status = std::max(status, run(file, redrawEvery, i > 0));
         } catch (const std::exception& e) {
             std::cerr << "replay_bench: " << e.what() << "\n";
             status = 1;
