@@ -7,6 +7,7 @@
 //
 // Without a file it replays every program of the shared tool-path folder.
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -116,6 +117,14 @@ std::unique_ptr<modifier::Tool> buildTool(const Program& p, float precision) {
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+// The process's CPU time in seconds: on a loaded machine it shows what the
+// wall time owes to waiting for a processor.
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 std::size_t peakRssBytes() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -147,6 +156,7 @@ struct VisitEstimate {
 struct Figures {
     std::size_t moves = 0, steps = 0, redraws = 0, triangles = 0, memory = 0;
     double rayVisits = 0, movesSeconds = 0, redrawSeconds = 0, surfaceSeconds = 0;
+    double movesCpu = 0, surfaceCpu = 0;  // CPU seconds of the same phases
 };
 
 // Replays the program; the piece is left in `ws`.
@@ -169,6 +179,7 @@ Figures replay(const Program& p, modifier::WorkSpace& ws, modifier::WorkPiece& p
     };
 
     const Clock::time_point start = Clock::now();
+    const double startCpu = cpuSeconds();
     Clock::duration redrawing{};
     Vector3f at = p.tips.front() - offset;
     step(at, at);
@@ -194,12 +205,15 @@ Figures replay(const Program& p, modifier::WorkSpace& ws, modifier::WorkPiece& p
         }
     }
     f.movesSeconds = seconds(Clock::now() - start);
+    f.movesCpu = cpuSeconds() - startCpu;
     f.redrawSeconds = seconds(redrawing);
     f.moves = p.tips.size();
 
     const Clock::time_point s = Clock::now();
+    const double surfaceStartCpu = cpuSeconds();
     piece.createGridFaces(true);
     f.surfaceSeconds = seconds(Clock::now() - s);
+    f.surfaceCpu = cpuSeconds() - surfaceStartCpu;
     f.triangles = piece.getTriangleCount();
     f.memory = piece.getMemoryUsage();
     return f;
@@ -215,7 +229,7 @@ void report(const Program& p, const modifier::WorkPiece& piece, const Figures& f
               << ", resolution " << p.resolution << ", lattice " << piece.nx << " x " << piece.ny << " x " << piece.nz
               << " points\n";
     std::cout << std::setprecision(3) << "  moves      " << f.moves << " (" << f.steps << " steps), " << f.movesSeconds
-              << " s";
+              << " s (CPU " << f.movesCpu << " s)";
     if (redrawEvery > 0)
         std::cout << " (of which " << f.redrawSeconds << " s in " << f.redraws << " redraws every " << redrawEvery
                   << " moves)";
@@ -223,9 +237,9 @@ void report(const Program& p, const modifier::WorkPiece& piece, const Figures& f
     std::cout << std::setprecision(0) << "  rates      " << static_cast<double>(f.moves) / f.movesSeconds
               << " moves/s, " << f.rayVisits / f.movesSeconds << " ray visits/s (estimated: " << f.rayVisits
               << " visits, the rays under the hull of each step's tool box)\n";
-    std::cout << std::setprecision(3) << "  surface    " << f.surfaceSeconds << " s, " << f.triangles
+    std::cout << std::setprecision(3) << "  surface    " << f.surfaceSeconds << " s (CPU " << f.surfaceCpu << " s), " << f.triangles
               << " triangles\n";
-    std::cout << "  total      " << total << " s\n";
+    std::cout << "  total      " << total << " s (CPU " << f.movesCpu + f.surfaceCpu << " s)\n";
     std::cout << std::setprecision(1) << "  memory     " << static_cast<double>(f.memory) / 1e6
               << " MB (library figure), peak RSS " << static_cast<double>(peakRssBytes()) / 1e6 << " MB"
               << (afterOthers ? " (with the programs replayed before)" : "") << "\n";
