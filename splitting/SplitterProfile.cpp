@@ -6,6 +6,8 @@
 
 #include "geometry/DiagnosticLog.h"
 
+#include "geometry/DiagnosticLog.h"
+
 namespace modifier {
 
 namespace {

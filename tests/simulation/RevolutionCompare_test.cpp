@@ -95,7 +95,7 @@ std::vector<std::vector<Step>> stepCases() {
     Transform lying = translation(-1.0f, 0.5f, 5.0f);
     lying.linear() = Eigen::AngleAxisf(1.57079633f, Vector3f::UnitX()).toRotationMatrix();
     return {atPose(translation(0.1f, 0.2f, 3.0f)), atPose(lying), atPose(tilted),
-            sideways(aligned, 2.0f, 1.3f), sideways(translation(0, 0, 6), -2.5f, 0.0f)};
+            sideways(aligned, 2.0f, 1.3f), sideways(translation(0, 0, 6), -2.5f, 0.0f), sideways(tilted, 1.2f, -0.8f)};
 }
 
 std::unique_ptr<modifier::Tool> build(const parametric::JParametric& shape) {
