@@ -242,19 +242,21 @@ void BM_BullNoseTiltedCut(benchmark::State& state) {
 }
 BENCHMARK(BM_BullNoseTiltedCut)->Unit(benchmark::kMillisecond);
 
-// An upright tool swept sideways by 0.5 per step.
+// The tool swept sideways by 0.5 per step along its own x: upright (the
+// prism cutters serve every ray family) or tilted (the general swept cutter).
 void BM_BullNoseSideSweep(benchmark::State& state) {
     std::unique_ptr<modifier::WorkPiece> piece = stock();
     auto tool = bullNose();
     Transform pose = Transform::Identity(), motion = Transform::Identity();
-    motion.translation() = Vector3f(-0.5f, 0, 0);
+    if (state.range(0)) pose.linear() = Eigen::AngleAxisf(0.4f, Vector3f::UnitY()).toRotationMatrix();
+    motion.translation() = Vector3f(0.5f, 0, 0);
     float x = -20;
     for (auto _ : state) {
-        pose.translation() = Vector3f(x, 0, 20);
+        pose.translation() = Vector3f(0, 0, 20) + x * pose.linear().col(0);
         x = x > 20 ? -20 : x + 0.5f;
         tool->cut(*piece, pose, motion);
     }
 }
-BENCHMARK(BM_BullNoseSideSweep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BullNoseSideSweep)->ArgName("tilted")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

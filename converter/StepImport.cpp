@@ -7,6 +7,7 @@
 #include <Interface_EntityIterator.hxx>
 #include <STEPConstruct.hxx>
 #include <STEPConstruct_Styles.hxx>
+#include <STEPControl_Controller.hxx>
 #include <STEPControl_Reader.hxx>
 #include <StepData_StepModel.hxx>
 #include <StepVisual_Colour.hxx>
@@ -25,6 +26,7 @@
 #include <memory>
 
 #include "converter/CadSignals.h"
+#include "converter/LeakCheck.h"
 #include "converter/ShapeGroup.h"
 #include "converter/TransferFailures.h"
 
@@ -93,6 +95,7 @@ void stepColorToRgb(const Handle(StepVisual_Colour)& stepColor, geom::Color& col
 StepImport::StepImport() = default;
 
 bool StepImport::transfer(const std::string& path, Groups& groups, std::unique_ptr<ShapeWalk>& spareFaceGroup) {
+    registerOutsideLeakCheck([] { STEPControl_Controller::Init(); });
     STEPControl_Reader reader;
     if (underCadSignals([&] { return reader.ReadFile(path.c_str()); }) != IFSelect_RetDone)
         return refuse("it is not a STEP file the reader understands");

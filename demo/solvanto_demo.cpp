@@ -1,5 +1,5 @@
-// The main road of the simulation: a box stock, a box tool placed into it,
-// then moved along the stock and down, one simulation step per move.
+// The main road of the simulation: a box stock, a cylinder end mill placed
+// into it, then moved along the stock and down, one simulation step per move.
 #include <iomanip>
 #include <iostream>
 #include <memory>
@@ -48,9 +48,11 @@ int main() {
     modifier::WorkSpace ws(0.01f);
     piece->setColor(geom::COLOR_SILVER);
     ws.addPiece(stock.release());  // the workspace owns it from here
-    // A 10 x 10 x 30 mm box tool; it is made at the identity like every new tool.
-    parametric::JBox toolShape(5, 5, 15);
+    // An end mill of 10 mm diameter and 30 mm length; it is made at the
+    // identity like every new tool.
+    parametric::JCylinder toolShape(5, 30);
     modifier::Tool* tool = modifier::Tool::build(&toolShape, ws.getPrecision()).release();
+    if (!tool) return 1;
     tool->setColor(geom::COLOR_RED);
     ws.addTool(tool);
     for (std::size_t c = 0; c < piece->cellCount(); ++c) piece->cellBuffers[c].dirty = false;
@@ -61,7 +63,7 @@ int main() {
     ws.performWork();
     report("tool placed at x = -20, 5 mm deep", *piece);
 
-    // A slot along x: 40 steps of 1 mm, each cutting the slab the tool enters.
+    // A slot along x: 40 steps of 1 mm, each sweeping the tool across its axis.
     for (int i = 1; i <= 40; ++i) {
         tool->setTransform(at(-20.0f + static_cast<float>(i), 0, 15));
         ws.performWork();

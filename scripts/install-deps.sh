@@ -19,6 +19,8 @@ LINUX_PACKAGES=(
   libtbb-dev libfontconfig-dev libfreetype-dev libfreeimage-dev libx11-dev
   # OpenGL (Mesa) for drawing
   libgl-dev libgl1-mesa-dri libglx-mesa0
+  # offscreen drawing without a display (replay benchmark pictures): EGL, PNG
+  libegl-dev libegl-mesa0 libpng-dev
   # Java side: JDK, JUnit 5, JOGL, headless X server
   openjdk-17-jdk-headless junit5 libjogl2-java libjogl2-jni
   xvfb xauth

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
+#include <ostream>
+
+#include "geometry/DiagnosticLog.h"
 
 #include "geometry/DiagnosticLog.h"
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 #include <memory>
-#include <iostream>
+#include <ostream>
 
 #include "geometry/DiagnosticLog.h"
 #include "geometry/Numeric.h"

@@ -1,8 +1,10 @@
 #include "splitting/SplitterPieceDexel.h"
 
 #include <cmath>
-#include <iostream>
 #include <memory>
+#include <ostream>
+
+#include "geometry/DiagnosticLog.h"
 
 #include "geometry/DiagnosticLog.h"
 

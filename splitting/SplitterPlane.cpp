@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <iostream>
 #include <memory>
+#include <ostream>
 
 #include "geometry/DiagnosticLog.h"
 #include "geometry/Numeric.h"

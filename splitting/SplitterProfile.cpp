@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <memory>
-#include <iostream>
+#include <ostream>
+
+#include "geometry/DiagnosticLog.h"
 
 #include "geometry/DiagnosticLog.h"
 

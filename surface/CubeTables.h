@@ -30,6 +30,11 @@ extern const std::uint64_t edgeMap[12][2];
 // The two axes spanning each face, u first.
 extern const std::uint64_t uvMap[6][2];
 
+// A set of cube faces, bit f for face f.
+using FaceMask = std::uint8_t;
+constexpr FaceMask NO_FACES = 0;
+constexpr FaceMask ALL_FACES = 0x3f;
+
 // End markers of the loop table: 100 ends a loop, 200 ends a row.
 constexpr std::uint64_t LOOP_END = 100;
 constexpr std::uint64_t ROW_END = 200;

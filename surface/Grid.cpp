@@ -6,6 +6,22 @@
 
 namespace modifier {
 
+namespace {
+
+// The faces of the cube at lattice position (x, y, z), `s` wide, that lie
+// on the cell's walls.
+FaceMask wallFaces(std::size_t x, std::size_t y, std::size_t z, std::size_t s) {
+    const std::size_t at[3] = {x, y, z};
+    FaceMask faces = NO_FACES;
+    for (std::size_t a = 0; a < 3; ++a) {
+        if (at[a] == 0) faces |= FaceMask(1u << a);
+        if (at[a] + s >= 8) faces |= FaceMask(1u << (3 + a));
+    }
+    return faces;
+}
+
+}  // namespace
+
 Grid::Grid(const Eigen::Vector3f& spacing) : cells(new LoopCell[CELLS]) { makeNodeFinders(spacing, finders); }
 
 void Grid::createFaces(TriangleBuffer& buffer, bool refine) {
@@ -57,7 +73,8 @@ bool Grid::populateLoopCells(TriangleBuffer& buffer, LoopCell* loopCells, DexelN
                 if (inside == 0 || inside == 8) continue;
                 const GridPoint* corners[8];
                 for (std::size_t k = 0; k < 8; ++k) corners[k] = first + offset[k];
-                kept = populateCell(cell, corners, buffer, filler, refine) || kept;
+                kept = populateCell(cell, corners, buffer, filler, refine, refinedWalls & wallFaces(x, y, z, s)) ||
+                       kept;
             }
         }
     }
@@ -65,7 +82,7 @@ bool Grid::populateLoopCells(TriangleBuffer& buffer, LoopCell* loopCells, DexelN
 }
 
 bool Grid::populateCell(LoopCell& cell, const GridPoint* const corners[8], TriangleBuffer& buffer,
-                        DexelNodeFiller& filler, bool refine) {
+                        DexelNodeFiller& filler, bool refine, FaceMask seams) {
     std::uint64_t type = 0;
     for (std::size_t k = 0; k < 8; ++k)
         if (corners[k]->inside) type += GridCell::point_mask[k];
@@ -95,7 +112,7 @@ bool Grid::populateCell(LoopCell& cell, const GridPoint* const corners[8], Trian
             cell.loops.push_back(std::make_unique<Loop>(loop));
             kept = true;
         } else {
-            loop.createFaces(buffer, cell.min, cell.max, refine);
+            loop.createFaces(buffer, cell.min, cell.max, refine, seams);
         }
     }
     return kept;

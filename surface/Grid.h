@@ -11,6 +11,7 @@
 
 #include <Eigen/Core>
 
+#include "surface/CellWalls.h"
 #include "surface/GridPoint.h"
 #include "simulation/Lattice.h"
 #include "surface/Loop.h"
@@ -42,8 +43,10 @@ public:
     // Types every used cube and builds its loops; true when some cube kept a
     // planar loop.
     bool populateLoopCells(TriangleBuffer& buffer, LoopCell* cells, DexelNodeFiller& filler, bool refine);
+    // seams: the cube's faces that lie on refined walls of the cell, on
+    // which a fanned loop is refined (CellWalls).
     bool populateCell(LoopCell& cell, const GridPoint* const corners[8], TriangleBuffer& buffer,
-                      DexelNodeFiller& filler, bool refine);
+                      DexelNodeFiller& filler, bool refine, FaceMask seams = NO_FACES);
 
     // Clears `inside` on every point.
     void clearInside();
@@ -58,6 +61,8 @@ public:
     GridPoint points[POINTS];
     Eigen::Vector3f cellOrigin = Eigen::Vector3f::Zero();  // lower corner of the current cell
     std::vector<NodeMove> moves;                           // of the last createFaces
+    CellWalls walls;                                       // kinds of the walls between the piece's cells
+    FaceMask refinedWalls = NO_FACES;                      // faces of the current cell on refined walls
 };
 
 // The lattice step a surface skip of n asks for: n when it divides 8 (1, 2,

@@ -36,10 +36,16 @@ bool Loop::updateIndexes(const Eigen::Vector3f& min, const Eigen::Vector3f& max)
     return true;
 }
 
-void Loop::createFaces(TriangleBuffer& buffer, const Eigen::Vector3f& min, const Eigen::Vector3f& max,
-                       bool refine) const {
-    if (refine) {
-        Refiner refiner(min, max, nodes);
+void Loop::createFaces(TriangleBuffer& buffer, const Eigen::Vector3f& min, const Eigen::Vector3f& max, bool refine,
+                       FaceMask seams) const {
+    if (!refine && seams != NO_FACES) {
+        FaceMask reached = NO_FACES;
+        for (std::size_t k = 0; k < 10 && edges[k] != LOOP_END; ++k)
+            reached |= FaceMask((1u << edgeMap[edges[k]][0]) | (1u << edgeMap[edges[k]][1]));
+        seams &= reached;
+    }
+    if (refine || seams != NO_FACES) {
+        Refiner refiner(min, max, nodes, refine ? ALL_FACES : seams);
         refiner.refineLoop(edges, buffer);
         return;
     }

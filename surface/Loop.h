@@ -45,9 +45,11 @@ struct Loop {
     bool updateIndexes(const Eigen::Vector3f& min, const Eigen::Vector3f& max);
 
     // Triangulates the loop in the cube (min, max): through the refiner when
-    // refine is set, else as a fan from its first edge.
-    void createFaces(TriangleBuffer& buffer, const Eigen::Vector3f& min, const Eigen::Vector3f& max,
-                     bool refine) const;
+    // refine is set, else as a fan from its first edge. A fanned loop that
+    // reaches one of the faces in `seams` (faces it shares with refined
+    // cubes) is refined on those faces only, so that it meets those cubes.
+    void createFaces(TriangleBuffer& buffer, const Eigen::Vector3f& min, const Eigen::Vector3f& max, bool refine,
+                     FaceMask seams = NO_FACES) const;
 
     // Appends the vertex of the node on edge `edge` of the cube (min, max):
     // colour id (the node's, else the piece colour), normal, point.

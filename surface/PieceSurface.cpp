@@ -58,7 +58,10 @@ public:
           refine_(refine),
           cells_{piece.cellCounts[0], piece.cellCounts[1], piece.cellCounts[2]},
           origins_{cellOrigins(cells_[0], piece.m_delta.x()), cellOrigins(cells_[1], piece.m_delta.y()),
-                   cellOrigins(cells_[2], piece.m_delta.z())} {}
+                   cellOrigins(cells_[2], piece.m_delta.z())} {
+        // Fanned cells meet the refined cells that stay on refined walls.
+        grid_.walls.prepare(cells_, refine_, [&piece](std::size_t index) { return piece.cellBuffers[index].dirty; });
+    }
 
     std::size_t cellIndex(const std::size_t c[3]) const {
         return c[0] * piece_.cellStrides[0] + c[1] * piece_.cellStrides[1] + c[2];
@@ -72,6 +75,7 @@ public:
         grid_.clearInside();
         grid_.cellOrigin = Eigen::Vector3f(origins_[0][c[0]], origins_[1][c[1]], origins_[2][c[2]]);
         piece_.updateGrid(&grid_, CELL_SPACINGS * c[0], CELL_SPACINGS * c[1], CELL_SPACINGS * c[2]);
+        grid_.refinedWalls = refine_ ? NO_FACES : grid_.walls.refinedFaces(c);
         grid_.createFaces(buffer, refine_);
         rebuilt.push_back(index);
         for (const NodeMove& m : grid_.moves) {

@@ -432,8 +432,8 @@ RefinePoint* createApex(RefinePoint* refineHead, const Vector3f& min, const Vect
     return nullptr;
 }
 
-Refiner::Refiner(const Vector3f& min, const Vector3f& max, const DexelNode* const nodes[12])
-    : min(min), max(max), nodes(nodes) {}
+Refiner::Refiner(const Vector3f& min, const Vector3f& max, const DexelNode* const nodes[12], FaceMask faces)
+    : min(min), max(max), nodes(nodes), faces(faces) {}
 
 void Refiner::createNodes(const std::uint64_t* edges) {
     Node* last = nullptr;
@@ -462,8 +462,10 @@ void Refiner::createRefinePoints() {
     do {
         Node* m = n->next;
         const std::uint64_t face = getCommonFace(n->edge, m->edge);
-        const RefinePair pair = getRefinePoint(face, uvMap[face][0], uvMap[face][1], n->position, n->normal,
-                                               m->position, m->normal, min, max, owned_);
+        const RefinePair pair = (faces >> face) & 1u
+                                    ? getRefinePoint(face, uvMap[face][0], uvMap[face][1], n->position, n->normal,
+                                                     m->position, m->normal, min, max, owned_)
+                                    : RefinePair{};
         if (pair.first) {
             if (pair.first == pair.second) ++singleCount;
             else ++coupleCount;

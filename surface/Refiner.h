@@ -15,6 +15,7 @@
 #include "simulation/ColorId.h"
 #include "simulation/DexelData.h"
 #include "simulation/TriangleBuffer.h"
+#include "surface/CubeTables.h"
 
 namespace modifier {
 
@@ -66,8 +67,10 @@ struct RefinePair {
 
 class Refiner {
 public:
-    // The loop's cube (min, max) and its per-edge nodes, read only.
-    Refiner(const Eigen::Vector3f& min, const Eigen::Vector3f& max, const DexelNode* const nodes[12]);
+    // The loop's cube (min, max) and its per-edge nodes, read only. Feature
+    // points are sought on the cube faces in `faces` only.
+    Refiner(const Eigen::Vector3f& min, const Eigen::Vector3f& max, const DexelNode* const nodes[12],
+            FaceMask faces = ALL_FACES);
     Refiner(const Refiner&) = delete;
     Refiner& operator=(const Refiner&) = delete;
 
@@ -87,6 +90,7 @@ public:
     std::uint64_t singleCount = 0;
     std::uint64_t coupleCount = 0;
     std::uint64_t nodeCount = 0;
+    FaceMask faces = ALL_FACES;
 
 private:
     std::vector<std::unique_ptr<InfoPoint>> owned_;  // every node, feature point and the apex

@@ -24,6 +24,7 @@
 #include <memory>
 
 #include "converter/CadSignals.h"
+#include "converter/LeakCheck.h"
 #include "converter/TransferFailures.h"
 #include "converter/iges/IgesShapeGroup.h"
 
@@ -124,7 +125,7 @@ geom::Color igesColorNumberToRgb(int number) {
 IgesImport::IgesImport() = default;
 
 bool IgesImport::transfer(const std::string& path, Groups& groups, std::unique_ptr<ShapeWalk>& spareFaceGroup) {
-    IGESControl_Controller::Init();
+    registerOutsideLeakCheck([] { IGESControl_Controller::Init(); });
     Interface_Static::SetIVal("read.surfacecurve.mode", 3);
     IGESControl_Reader reader;
     if (underCadSignals([&] { return reader.ReadFile(path.c_str()); }) != IFSelect_RetDone)

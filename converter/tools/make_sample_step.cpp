@@ -12,6 +12,7 @@
 #include <Message_Messenger.hxx>
 #include <Message_PrinterOStream.hxx>
 #include <Quantity_Color.hxx>
+#include <STEPCAFControl_Controller.hxx>
 #include <STEPCAFControl_Writer.hxx>
 #include <Standard_Failure.hxx>
 #include <TDocStd_Document.hxx>
@@ -28,6 +29,8 @@
 #include <iostream>
 #include <string>
 #include <vector>
+
+#include "converter/LeakCheck.h"
 
 namespace {
 
@@ -84,6 +87,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     Message::DefaultMessenger()->RemovePrinters(STANDARD_TYPE(Message_PrinterOStream));
+    registerOutsideLeakCheck([] {
+        STEPCAFControl_Controller::Init();
+        XCAFApp_Application::GetApplication();
+    });
     try {
         if (!writeSample(argv[1], n)) {
             std::cerr << "cannot write " << argv[1] << "\n";

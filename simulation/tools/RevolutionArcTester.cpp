@@ -151,10 +151,14 @@ int RevolutionArcTester::profileTest(const Vector3f& o, CEquationSolution<4, flo
 
 bool RevolutionArcTester::cylinderTest(const Vector3f& o) const {
     if (m == 0.0f) return false;
-    const float c = o.x() * ux + o.y() * uy;
-    const float D = c * c - (o.x() * o.x() + o.y() * o.y() - maxR2) * m;
-    if (D < 0.0f) return false;
-    const float t1 = (-c - std::sqrt(D)) / m, t2 = (std::sqrt(D) - c) / m;
+    // In double precision about the ray's closest approach to the axis, so
+    // that a ray starting far away does not cancel its own terms.
+    const double dx = ux, dy = uy, mm = dx * dx + dy * dy;
+    const double shift = -(o.x() * dx + o.y() * dy) / mm;
+    const double px = o.x() + shift * dx, py = o.y() + shift * dy;
+    const double D = -(px * px + py * py - static_cast<double>(maxR2)) * mm;
+    if (D < 0.0) return false;
+    const float t1 = static_cast<float>(shift - std::sqrt(D) / mm), t2 = static_cast<float>(shift + std::sqrt(D) / mm);
     return inCylinder(o, t1, uz, y0, y1) && inCylinder(o, t2, uz, y0, y1);
 }
 

@@ -104,10 +104,6 @@ void RevolutionTester::closeAtEntry(std::vector<DexelNode>& nodes, const Vector3
     addSolutionError<0>(nodes, o, nullptr, hEntry, hEntry, sign(), false, false, false);
 }
 
-void RevolutionTester::closeAtExit(std::vector<DexelNode>& nodes, const Vector3f& o, float hExit) const {
-    addSolutionError<0>(nodes, o, nullptr, hExit, hExit, sign(), false, true, true);
-}
-
 // ---------------------------------------------------------------------------
 
 RevolutionLinearTester* RevolutionLinearTester::build(const J2DLine* line) {

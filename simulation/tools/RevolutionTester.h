@@ -58,8 +58,6 @@ public:
     void addSolutionError(std::vector<DexelNode>& nodes, const Eigen::Vector3f& o, const float* roots, float hEntry,
                           float hExit, float s, bool wasOutside, bool inAtEntry, bool closeAtExit) const;
 
-    const parametric::JA2DProfile* element() const { return element_; }
-
 protected:
     // Recomputes the values that depend on the ray direction.
     virtual void updateDirection() = 0;
@@ -80,10 +78,9 @@ protected:
     float tAt(const Eigen::Vector3f& o, float h) const { return (h - o.z()) * invUz; }
     float zAt(const Eigen::Vector3f& o, float t) const { return o.z() + t * uz; }
     float sign() const { return upward ? 1.0f : -1.0f; }
-    // The plane nodes of a flat step met at a band boundary.
+    // The plane nodes of a flat step met at the band's entry.
     void openAtEntry(std::vector<DexelNode>& nodes, const Eigen::Vector3f& o, float hEntry) const;
     void closeAtEntry(std::vector<DexelNode>& nodes, const Eigen::Vector3f& o, float hEntry) const;
-    void closeAtExit(std::vector<DexelNode>& nodes, const Eigen::Vector3f& o, float hExit) const;
 
     const parametric::JA2DProfile* element_;  // not owned
     float y0, y1;                              // start and end heights, y1 > y0

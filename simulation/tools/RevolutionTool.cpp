@@ -35,6 +35,7 @@ RevolutionTool* RevolutionTool::build(const parametric::JRevolution& shape, floa
     tool->zCutter = std::make_unique<ZCutter>(own, height);
     tool->xzCutter = std::make_unique<XZCutter>(own, height, widest, narrowest);
     tool->yzCutter = std::make_unique<YZCutter>(own, height);
+    tool->generalCutter.reset(ExtrusionSkewCutter::buildSimmetric(own));
     return tool;
 }
 
@@ -61,6 +62,7 @@ RevolutionTool::~RevolutionTool() {
     xzCutter.reset();
     yzCutter.reset();
     zCutter.reset();
+    generalCutter.reset();
 }
 
 void RevolutionTool::fillCutters(Cutter** out, float ax, float ay, float az) const {
@@ -96,9 +98,13 @@ Cutter* RevolutionTool::getCutter(float a, float b, float c, float length) {
         chosen = yzCutter.get();
     else if (std::fabs(b) < e)
         chosen = xzCutter.get();
-    if (!chosen) return nullptr;
-    chosen->setLength(length);
-    return chosen;
+    if (chosen) {
+        chosen->setLength(length);
+        return chosen;
+    }
+    if (!generalCutter) return nullptr;
+    generalCutter->setHeight(length);
+    return generalCutter.get();
 }
 
 void RevolutionTool::cut(WorkPiece& piece, const matrix::Transform& rel, const matrix::Transform& motion) {

@@ -10,6 +10,7 @@
 #include "geometry/J2DProfileList.h"
 #include "geometry/JOBB.h"
 #include "simulation/tools/Tool.h"
+#include "simulation/tools/ExtrusionSkewCutter.h"
 #include "simulation/tools/RevolutionCutters.h"
 #include "simulation/tools/RevolutionSweptCutters.h"
 
@@ -36,8 +37,9 @@ public:
     // tool axis (ax, ay, az) in piece coordinates.
     void fillCutters(Cutter** out, float ax, float ay, float az) const;
     // The swept cutter of a ray family whose direction in the sweep frame is
-    // (a, b, c), its travel set to length; null when the direction needs the
-    // general swept cutter and the tool has none.
+    // (a, b, c), its travel set to length: one of the five prism cutters, or
+    // for other directions the extrusion cutter of the profile mirrored about
+    // the axis; null when that one could not be built.
     Cutter* getCutter(float a, float b, float c, float length);
 
     float height;
@@ -58,6 +60,7 @@ private:
     std::unique_ptr<XZCutter> xzCutter;
     std::unique_ptr<YZCutter> yzCutter;
     std::unique_ptr<ZCutter> zCutter;
+    std::unique_ptr<ExtrusionSkewCutter> generalCutter;
 };
 
 }  // namespace modifier

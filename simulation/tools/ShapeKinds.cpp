@@ -6,7 +6,12 @@
 
 #include "geometry/JParametric.h"
 #include "simulation/tools/BoxTool.h"
+#include "simulation/tools/ConeTool.h"
+#include "simulation/tools/CylinderTool.h"
+#include "simulation/tools/RhombusTool.h"
+#include "simulation/tools/SphereTool.h"
 #include "simulation/tools/RevolutionTool.h"
+#include "simulation/tools/ExtrusionTool.h"
 
 namespace modifier {
 
@@ -28,7 +33,12 @@ std::pair<std::type_index, ShapeKind> row(bool boxStock) {
 const ShapeKind* findShapeKind(const parametric::JParametric& shape) {
     static const std::pair<std::type_index, ShapeKind> kinds[] = {
         row<parametric::JBox, BoxTool>(true),
+        row<parametric::JCylinder, CylinderTool>(false),
+        row<parametric::JCone, ConeTool>(false),
+        row<parametric::JSphere, SphereTool>(false),
+        row<parametric::JRhombus, RhombusTool>(false),
         row<parametric::JRevolution, RevolutionTool>(false),
+        row<parametric::JExtrusion, ExtrusionTool>(false),
     };
     const std::type_index kind(typeid(shape));
     for (const auto& k : kinds)

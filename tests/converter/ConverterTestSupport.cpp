@@ -16,7 +16,9 @@
 #include <Message.hxx>
 #include <Message_Messenger.hxx>
 #include <Message_PrinterOStream.hxx>
+#include <STEPCAFControl_Controller.hxx>
 #include <STEPCAFControl_Writer.hxx>
+#include <STEPControl_Controller.hxx>
 #include <STEPControl_Writer.hxx>
 #include <TCollection_HAsciiString.hxx>
 #include <TColStd_HArray1OfInteger.hxx>
@@ -51,6 +53,8 @@
 #include <map>
 #include <sstream>
 #include <stdexcept>
+
+#include "converter/LeakCheck.h"
 
 namespace convtest {
 
@@ -287,6 +291,14 @@ std::vector<const FaceSet*> allFaceSets(const SceneNode& node) {
 void silenceCadMessages() {
     static const bool done = [] {
         Message::DefaultMessenger()->RemovePrinters(STANDARD_TYPE(Message_PrinterOStream));
+        // The translators the tests read and write with, registered once,
+        // as the programs do, out of the leak checker's sight.
+        registerOutsideLeakCheck([] {
+            STEPControl_Controller::Init();
+            STEPCAFControl_Controller::Init();
+            IGESControl_Controller::Init();
+            XCAFApp_Application::GetApplication();
+        });
         return true;
     }();
     (void)done;
@@ -549,8 +561,15 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
     std::vector<char*> argv;
     for (std::string& a : argStrings) argv.push_back(a.data());
     argv.push_back(nullptr);
+    // The given entries replace those of the same name.
     std::vector<std::string> envStrings;
-    for (char** e = environ; *e != nullptr; ++e) envStrings.emplace_back(*e);
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        bool replaced = false;
+        for (const std::string& given : options.environment) replaced = replaced || given.rfind(name, 0) == 0;
+        if (!replaced) envStrings.push_back(entry);
+    }
     envStrings.insert(envStrings.end(), options.environment.begin(), options.environment.end());
     std::vector<char*> envp;
     for (std::string& e : envStrings) envp.push_back(e.data());

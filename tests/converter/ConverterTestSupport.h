@@ -169,7 +169,7 @@ struct RunResult {
 struct RunOptions {
     std::string workDir;              // empty: the current directory
     long fileSizeLimit = -1;          // bytes; -1: no limit
-    std::vector<std::string> environment;  // extra NAME=value entries
+    std::vector<std::string> environment;  // NAME=value entries, replacing those of the same name
     double timeLimit = 0.0;           // wall seconds after which the program is killed; 0: none
 };
 

@@ -34,6 +34,12 @@ TEST(JOBBPrint, LongFormHasBothFramesAndTheHalfSizes) {
     EXPECT_EQ(os.str(),
               "OBB( orCenter=1 2 3; center=  4 5.5  -6; orRotation=[1 0 0|0 1 0|0 0 1]; "
               "rotation=[0 1 0|-1  0  0|0 0 1]; semiExt=(x=0.5 y=1 z=2) )");
+#ifdef _WIN32
+    // In the Windows build it is the box's stream operator.
+    std::ostringstream streamed;
+    streamed << box;
+    EXPECT_EQ(streamed.str(), os.str());
+#endif
 }
 
 TEST(JOBBPrint, Matrix4GoesToTheLogRowByRow) {

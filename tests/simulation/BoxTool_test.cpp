@@ -23,16 +23,7 @@ using simtest::Interval;
 using simtest::intervals;
 using simtest::translation;
 
-// A long ray along whatever direction the cutter is given.
-struct CutterRay {
-    DexelData data;
-    Dexel cursor;
-    CutterRay() {
-        simtest::fill(data, {{-100, 100}});
-        cursor.data = &data;
-        cursor.color = 5;
-    }
-};
+using simtest::CutterRay;
 
 TEST(BoxCutter, RayAlongZEntersAtTheBottomAndLeavesAtTheTop) {
     BoxCutter cutter(-1, 1, -1, 1, 0, 2);

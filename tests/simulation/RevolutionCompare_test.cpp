@@ -1,8 +1,13 @@
 // A revolved rectangle cuts like the cylinder tool, and a revolved pair of
 // quarter arcs like the sphere tool: the same rays, to 1e-5, at axis-aligned
-// and tilted poses and along sideways sweeps.
+// and tilted poses and along sideways sweeps. The sphere tool forms its
+// chords in single precision from the ray start, up to 10 away: the rounding
+// of its discriminant, some 6e-7 h^2 at height h, moves a chord's ends by
+// that over the chord's length (the revolved ball's ends lie nearer the
+// exact ones), which the comparison with it allows for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -26,8 +31,14 @@ struct Step {
     Transform motion;
 };
 
-// Every ray of two pieces holds the same segments, ends within 1e-5.
-void expectSameRays(const modifier::WorkPiece& a, const modifier::WorkPiece& b) {
+// Every ray of two pieces holds the same segments, ends within 1e-5; with
+// `singleChords`, also within 6e-7 h^2 over the length of the gap the end
+// bounds in b (the removed chord), h its height.
+void expectSameRays(const modifier::WorkPiece& a, const modifier::WorkPiece& b, bool singleChords) {
+    auto near = [singleChords](float x, float y, float gap) {
+        const float chordRounding = singleChords && gap > 0 ? 6e-7f * y * y / gap : 0.0f;
+        return std::fabs(x - y) <= 1e-5f + chordRounding;
+    };
     const std::size_t n[3] = {a.nx, a.ny, a.nz};
     int failures = 0;
     for (int f = 0; f < 3; ++f) {
@@ -37,13 +48,21 @@ void expectSameRays(const modifier::WorkPiece& a, const modifier::WorkPiece& b) 
                 const auto ra = simtest::intervals(simtest::ray(a, f, i, j));
                 const auto rb = simtest::intervals(simtest::ray(b, f, i, j));
                 bool same = ra.size() == rb.size();
-                for (std::size_t k = 0; same && k < ra.size(); ++k)
-                    same = std::fabs(ra[k].first - rb[k].first) <= 1e-5f &&
-                           std::fabs(ra[k].second - rb[k].second) <= 1e-5f;
+                // The stock spans 0.95 spacing above the grid origin to as much
+                // below the last lattice point.
+                const float bottom = 0.95f * a.m_delta[f], top = static_cast<float>(n[f] - 1) * a.m_delta[f] - bottom;
+                for (std::size_t k = 0; same && k < ra.size(); ++k) {
+                    const float below = rb[k].first - (k > 0 ? rb[k - 1].second : bottom);
+                    const float above = (k + 1 < rb.size() ? rb[k + 1].first : top) - rb[k].second;
+                    same = near(ra[k].first, rb[k].first, below) && near(ra[k].second, rb[k].second, above);
+                }
                 if (!same) {
-                    ADD_FAILURE() << "family " << f << " ray (" << i << ", " << j << ") differs: " << ra.size()
-                                  << " against " << rb.size() << " segments";
-                    if (++failures >= 5) return;
+                    ::testing::Message m;
+                    for (const auto& s : ra) m << " [" << s.first << ", " << s.second << "]";
+                    m << " against";
+                    for (const auto& s : rb) m << " [" << s.first << ", " << s.second << "]";
+                    ADD_FAILURE() << "family " << f << " ray (" << i << ", " << j << ") differs:" << m;
+                    if (++failures >= 3) return;
                 }
             }
     }
@@ -52,14 +71,14 @@ void expectSameRays(const modifier::WorkPiece& a, const modifier::WorkPiece& b) 
 // Cuts a stock with each tool along the steps; `offset` places the
 // reference tool's frame in the revolution's.
 void expectSameCuts(modifier::Tool& revolution, modifier::Tool& reference, const Transform& offset,
-                    const std::vector<Step>& steps) {
+                    const std::vector<Step>& steps, bool relative) {
     auto a = simtest::boxStock(simtest::kOracleStockHalf, simtest::kOracleStockHalf, simtest::kOracleStockHalf, 0.25f);
     auto b = simtest::boxStock(simtest::kOracleStockHalf, simtest::kOracleStockHalf, simtest::kOracleStockHalf, 0.25f);
     for (const Step& s : steps) {
         revolution.cut(*a, s.pose, s.motion);
         reference.cut(*b, s.pose * offset, s.motion);
     }
-    expectSameRays(*a, *b);
+    expectSameRays(*a, *b, relative);
 }
 
 // Steps: a pose; or a pose and a sideways move across the tool axis.
@@ -76,7 +95,7 @@ std::vector<std::vector<Step>> stepCases() {
     Transform lying = translation(-1.0f, 0.5f, 5.0f);
     lying.linear() = Eigen::AngleAxisf(1.57079633f, Vector3f::UnitX()).toRotationMatrix();
     return {atPose(translation(0.1f, 0.2f, 3.0f)), atPose(lying), atPose(tilted),
-            sideways(aligned, 2.0f, 1.3f), sideways(translation(0, 0, 6), -2.5f, 0.0f)};
+            sideways(aligned, 2.0f, 1.3f), sideways(translation(0, 0, 6), -2.5f, 0.0f), sideways(tilted, 1.2f, -0.8f)};
 }
 
 std::unique_ptr<modifier::Tool> build(const parametric::JParametric& shape) {
@@ -90,7 +109,11 @@ TEST(RevolutionTool, RectangleProfileCutsLikeTheCylinderTool) {
     revtest::J2DProfileList profile;
     revtest::cylinder(profile, 1.5f, 3.0f);
     auto revolution = build(parametric::JRevolution(profile));
-    for (const auto& steps : stepCases()) expectSameCuts(*revolution, *cylinder, Transform::Identity(), steps);
+    const auto cases = stepCases();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(::testing::Message() << "case " << i);
+        expectSameCuts(*revolution, *cylinder, Transform::Identity(), cases[i], false);
+    }
 }
 
 TEST(RevolutionTool, TwoArcProfileCutsLikeTheSphereTool) {
@@ -101,7 +124,11 @@ TEST(RevolutionTool, TwoArcProfileCutsLikeTheSphereTool) {
     revtest::ball(profile, 1.5f);
     auto revolution = build(parametric::JRevolution(profile));
     // The sphere is centred on its origin, the revolved ball stands on z = 0.
-    for (const auto& steps : stepCases()) expectSameCuts(*revolution, *sphere, translation(0, 0, 1.5f), steps);
+    const auto cases = stepCases();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(::testing::Message() << "case " << i);
+        expectSameCuts(*revolution, *sphere, translation(0, 0, 1.5f), cases[i], true);
+    }
 }
 
 }  // namespace

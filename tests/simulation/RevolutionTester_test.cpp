@@ -90,10 +90,10 @@ struct Chord {
 
 Chord sphereChord(const Vector3f& o, const Vector3f& u, const Vector3f& c, float r) {
     const Eigen::Vector3d w = (o - c).cast<double>(), d = u.cast<double>();
-    const double b = w.dot(d), q = w.squaredNorm() - double(r) * r;
-    const double D = b * b - q;
+    const double a = d.squaredNorm(), b = w.dot(d), q = w.squaredNorm() - double(r) * r;
+    const double D = b * b - a * q;
     if (D <= 0) return {false, 0, 0};
-    return {true, float(-b - std::sqrt(D)), float(-b + std::sqrt(D))};
+    return {true, float((-b - std::sqrt(D)) / a), float((-b + std::sqrt(D)) / a)};
 }
 
 Chord cylinderChord(const Vector3f& o, const Vector3f& u, float r, float h) {
@@ -186,6 +186,18 @@ TEST(RevolutionSkewCutter, FarRayStartsCutLikeNearOnes) {
         }
         if (HasFailure()) break;
     }
+}
+
+// A ray started 700 units away that passes a ball's band outside the band's
+// ends but through its widest radius: the cylinder test of the shortcut
+// must not cancel its terms.
+TEST(RevolutionSkewCutter, FarRayThroughTheBallsEquatorBand) {
+    J2DProfileList p;
+    revtest::ball(p, 2.05567f);
+    auto cutter = skewCutter(p);
+    const Vector3f o(431.7308349609375f, 482.35519409179688f, -259.95172119140625f);
+    const Vector3f u(-0.62022000551223755f, -0.68872362375259399f, 0.37548226118087769f);
+    expectChord(*cutter, o, u, sphereChord(o, u, Vector3f(0, 0, 2.05567f), 2.05567f), 2e-3f);
 }
 
 // Random profiles, random skew rays, some started far from the tool: every

@@ -56,6 +56,35 @@ protected:
         scene.expectRemoved(pose, revtest::sweptBody(profile, sx, sy));
     }
 
+    // A sideways move across the tool axis from a pose along a piece axis
+    // (aligned) or any pose.
+    void sweep(unsigned seed, bool aligned) {
+        makeScene(seed);
+        std::uniform_real_distribution<float> travel(-2.5f, 2.5f);
+        const Transform start = aligned ? randomAlignedPose(rng) : simtest::randomPose(rng);
+        // The cutters of a ray family are picked by its direction with a
+        // tolerance of 2^-16 on the cosine, about 0.0055 rad: a travel within
+        // that angle of a piece axis is cut as if along it, off by up to 0.0055
+        // times its length. Travel clear of that band.
+        float tx, ty;
+        for (;;) {
+            tx = travel(rng);
+            ty = travel(rng);
+            const Vector3f d = (start.linear() * Vector3f(tx, ty, 0)).normalized();
+            bool clear = d.norm() > 0.5f;
+            for (int i = 0; i < 3; ++i) {
+                const float c = std::fabs(d[i]);
+                clear = clear && (c < 1e-6f || (c > 0.02f && c < 0.9998f));
+            }
+            if (clear) break;
+        }
+        moveTo(start);
+        Transform end = start;
+        end.translation() = start * Vector3f(tx, ty, 0);  // across the tool's own axis
+        moveTo(end);
+        expectRemoved(end, -tx, -ty);
+    }
+
     std::mt19937 rng;
     J2DProfileList profile;
     simtest::CutScene scene;
@@ -75,32 +104,9 @@ TEST_P(RevolutionToolProperty, AlignedWithAPieceAxisRemovesExactlyItsSolid) {
     expectRemoved(pose, 0, 0);
 }
 
-TEST_P(RevolutionToolProperty, SidewaysSweepOfAnAlignedToolRemovesTheSweptSolid) {
-    makeScene(GetParam() + 1000);
-    std::uniform_real_distribution<float> travel(-2.5f, 2.5f);
-    const Transform start = randomAlignedPose(rng);
-    // The cutters of a ray family are picked by its direction with a
-    // tolerance of 2^-16 on the cosine, about 0.0055 rad: a travel within
-    // that angle of a piece axis is cut as if along it, off by up to 0.0055
-    // times its length. Travel clear of that band.
-    float tx, ty;
-    for (;;) {
-        tx = travel(rng);
-        ty = travel(rng);
-        const Vector3f d = (start.linear() * Vector3f(tx, ty, 0)).normalized();
-        bool clear = d.norm() > 0.5f;
-        for (int i = 0; i < 3; ++i) {
-            const float c = std::fabs(d[i]);
-            clear = clear && (c < 1e-6f || (c > 0.02f && c < 0.9998f));
-        }
-        if (clear) break;
-    }
-    moveTo(start);
-    Transform end = start;
-    end.translation() = start * Vector3f(tx, ty, 0);  // across the tool's own axis
-    moveTo(end);
-    expectRemoved(end, -tx, -ty);
-}
+TEST_P(RevolutionToolProperty, SidewaysSweepOfAnAlignedToolRemovesTheSweptSolid) { sweep(GetParam() + 1000, true); }
+
+TEST_P(RevolutionToolProperty, SidewaysSweepAtARandomPoseRemovesTheSweptSolid) { sweep(GetParam() + 1500, false); }
 
 INSTANTIATE_TEST_SUITE_P(RandomProfiles, RevolutionToolProperty, ::testing::Range(1u, 25u));
 

@@ -116,4 +116,20 @@ inline ::testing::AssertionResult piecesRaysAreSound(const modifier::WorkPiece& 
     return ::testing::AssertionSuccess();
 }
 
+// A long ray [-100, 100], with its cursor, for cutting along whatever
+// direction a cutter is given.
+struct CutterRay {
+    modifier::DexelData data;
+    modifier::Dexel cursor;
+    CutterRay() {
+        fill(data, {{-100, 100}});
+        cursor.data = &data;
+        cursor.color = 5;
+    }
+    // The normals of the faces the cut made: the upper end of the material
+    // below it and the lower end of the material above it.
+    Eigen::Vector3f entryNormal() const { return data.getSegment(0)->m_upper.normal; }
+    Eigen::Vector3f exitNormal() const { return data.getSegment(1)->m_lower.normal; }
+};
+
 }  // namespace simtest

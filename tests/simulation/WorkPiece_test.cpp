@@ -217,7 +217,10 @@ TEST(WorkPieceBuild, AFailedAllocationIsReported) {
 }
 
 TEST(WorkPieceBuild, AKindWithoutToolGivesNoPiece) {
-    parametric::JSphere shape(3);
+    // A class derived from a kind is not that kind.
+    struct DerivedBox : parametric::JBox {
+        DerivedBox() : JBox(3, 3, 3) {}
+    } shape;
     std::unique_ptr<WorkPiece> p;
     const std::string out = captureLog([&] { p = WorkPiece::build(&shape, Eigen::Vector3f(1, 1, 1)); });
     EXPECT_EQ(p, nullptr);

@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "LogCapture.h"
 #include "geometry/JParametric.h"
 #include "simulation/SimulationTestUtil.h"
 #include "simulation/tools/Tool.h"

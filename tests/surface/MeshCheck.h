@@ -112,18 +112,29 @@ inline std::vector<Piece> unmatchedPieces(const modifier::TriangleBuffer& b, dou
         triangles.push_back({welder.id(vertex(b, t)), welder.id(vertex(b, t + 1)), welder.id(vertex(b, t + 2))});
     const std::vector<Vector3d>& pts = welder.points();
 
-    // Hash grid of the vertices for the on-edge search.
-    double cell = tol;
+    // Hash grid of the vertices for the on-edge search, its cells about as
+    // wide as an average edge is long.
+    double total = 0.0;
     for (const auto& tri : triangles)
-        for (int k = 0; k < 3; ++k) cell = std::max(cell, (pts[tri[k]] - pts[tri[(k + 1) % 3]]).norm());
-    std::map<std::tuple<std::int64_t, std::int64_t, std::int64_t>, std::vector<int>> grid;
+        for (int k = 0; k < 3; ++k) total += (pts[tri[k]] - pts[tri[(k + 1) % 3]]).norm();
+    const double cell = std::max(4.0 * tol, triangles.empty() ? 1.0 : total / (3.0 * double(triangles.size())));
     auto cellOf = [&](const Vector3d& p) {
-        return std::make_tuple(std::int64_t(std::floor(p.x() / cell)), std::int64_t(std::floor(p.y() / cell)),
-                               std::int64_t(std::floor(p.z() / cell)));
+        return std::array<std::int64_t, 3>{std::int64_t(std::floor(p.x() / cell)),
+                                           std::int64_t(std::floor(p.y() / cell)),
+                                           std::int64_t(std::floor(p.z() / cell))};
     };
-    for (int i = 0; i < int(pts.size()); ++i) grid[cellOf(pts[i])].push_back(i);
+    auto pack = [](std::int64_t x, std::int64_t y, std::int64_t z) {
+        return (std::uint64_t(x & 0x1fffff) << 42) | (std::uint64_t(y & 0x1fffff) << 21) | std::uint64_t(z & 0x1fffff);
+    };
+    std::unordered_map<std::uint64_t, std::vector<int>> grid;
+    for (int i = 0; i < int(pts.size()); ++i) {
+        const auto c = cellOf(pts[i]);
+        grid[pack(c[0], c[1], c[2])].push_back(i);
+    }
 
-    std::map<std::pair<int, int>, int> directed;
+    std::unordered_map<std::uint64_t, int> directed;  // (from, to) packed
+    auto edgeKey = [](int from, int to) { return (std::uint64_t(std::uint32_t(from)) << 32) | std::uint32_t(to); };
+    std::vector<std::pair<double, int>> on;
     for (const auto& tri : triangles) {
         for (int k = 0; k < 3; ++k) {
             const int a = tri[k], c = tri[(k + 1) % 3];
@@ -131,13 +142,13 @@ inline std::vector<Piece> unmatchedPieces(const modifier::TriangleBuffer& b, dou
             const Vector3d pa = pts[a], pc = pts[c];
             const Vector3d d = pc - pa;
             const double len2 = d.squaredNorm();
-            std::vector<std::pair<double, int>> on{{0.0, a}, {1.0, c}};
-            const auto [x0, y0, z0] = cellOf(pa.cwiseMin(pc));
-            const auto [x1, y1, z1] = cellOf(pa.cwiseMax(pc));
-            for (auto x = x0 - 1; x <= x1 + 1; ++x)
-                for (auto y = y0 - 1; y <= y1 + 1; ++y)
-                    for (auto z = z0 - 1; z <= z1 + 1; ++z) {
-                        auto it = grid.find({x, y, z});
+            on.assign({{0.0, a}, {1.0, c}});
+            const auto lo = cellOf(pa.cwiseMin(pc) - Vector3d::Constant(tol));
+            const auto hi = cellOf(pa.cwiseMax(pc) + Vector3d::Constant(tol));
+            for (auto x = lo[0]; x <= hi[0]; ++x)
+                for (auto y = lo[1]; y <= hi[1]; ++y)
+                    for (auto z = lo[2]; z <= hi[2]; ++z) {
+                        auto it = grid.find(pack(x, y, z));
                         if (it == grid.end()) continue;
                         for (int i : it->second) {
                             if (i == a || i == c) continue;
@@ -147,16 +158,23 @@ inline std::vector<Piece> unmatchedPieces(const modifier::TriangleBuffer& b, dou
                         }
                     }
             std::sort(on.begin(), on.end());
-            for (std::size_t i = 0; i + 1 < on.size(); ++i) ++directed[{on[i].second, on[i + 1].second}];
+            for (std::size_t i = 0; i + 1 < on.size(); ++i) ++directed[edgeKey(on[i].second, on[i + 1].second)];
         }
     }
     std::vector<Piece> out;
-    for (const auto& [edge, count] : directed) {
-        auto it = directed.find({edge.second, edge.first});
+    for (const auto& [key, count] : directed) {
+        const int from = int(key >> 32), to = int(key & 0xffffffffu);
+        auto it = directed.find(edgeKey(to, from));
         const int reverse = it == directed.end() ? 0 : it->second;
-        const Vector3d p = pts[edge.first], q = pts[edge.second];
+        const Vector3d p = pts[from], q = pts[to];
         if (count > reverse && !(border && border->holds(p, q, tol))) out.push_back({p, q, count - reverse});
     }
+    // In a fixed order, whatever the hashing.
+    std::sort(out.begin(), out.end(), [](const Piece& l, const Piece& r) {
+        return std::lexicographical_compare(l.from.data(), l.from.data() + 3, r.from.data(), r.from.data() + 3) ||
+               (l.from == r.from &&
+                std::lexicographical_compare(l.to.data(), l.to.data() + 3, r.to.data(), r.to.data() + 3));
+    });
     return out;
 }
 
@@ -172,6 +190,54 @@ inline ::testing::AssertionResult isClosed(const modifier::TriangleBuffer& b, do
         out << "\n  edge (" << open[i].from.transpose() << ") -> (" << open[i].to.transpose() << ") used "
             << open[i].excess << " more times than its reverse";
     return ::testing::AssertionFailure() << open.size() << " unmatched edge pieces:" << out.str();
+}
+
+// The length inside a closed, outward-wound mesh of each line parallel to
+// axis `axis` through the points `feet` (their coordinates on the two other
+// axes, in order): every crossing counts its height, positive where the line
+// leaves the mesh and negative where it enters. Lines are best kept off the
+// mesh's vertices and edges. `cell` sizes the buckets of the search.
+inline std::vector<double> insideLengths(const modifier::TriangleBuffer& b, int axis,
+                                         const std::vector<Eigen::Vector2d>& feet, double cell) {
+    const int u = axis == 0 ? 1 : 0, v = axis == 2 ? 1 : 2;
+    auto key = [&](double x, double y) {
+        return (std::uint64_t(std::int64_t(std::floor(x / cell)) & 0xffffffff) << 32) |
+               std::uint64_t(std::int64_t(std::floor(y / cell)) & 0xffffffff);
+    };
+    std::unordered_map<std::uint64_t, std::vector<std::size_t>> buckets;
+    for (std::size_t t = 0; t + 2 < b.colours.size(); t += 3) {
+        const Vector3d p0 = vertex(b, t), p1 = vertex(b, t + 1), p2 = vertex(b, t + 2);
+        const Vector3d lo = p0.cwiseMin(p1).cwiseMin(p2), hi = p0.cwiseMax(p1).cwiseMax(p2);
+        for (double x = std::floor(lo[u] / cell) * cell; x <= hi[u]; x += cell)
+            for (double y = std::floor(lo[v] / cell) * cell; y <= hi[v]; y += cell)
+                buckets[key(x + 0.5 * cell, y + 0.5 * cell)].push_back(t);
+    }
+    std::vector<double> out;
+    out.reserve(feet.size());
+    for (const Eigen::Vector2d& f : feet) {
+        double length = 0.0;
+        auto it = buckets.find(key(f.x(), f.y()));
+        if (it != buckets.end()) {
+            for (std::size_t t : it->second) {
+                const Vector3d p[3] = {vertex(b, t), vertex(b, t + 1), vertex(b, t + 2)};
+                // Barycentric coordinates of the foot in the projected triangle.
+                const double area = (p[1][u] - p[0][u]) * (p[2][v] - p[0][v]) - (p[2][u] - p[0][u]) * (p[1][v] - p[0][v]);
+                if (area == 0.0) continue;
+                double w[3];
+                for (int k = 0; k < 3; ++k) {
+                    const Vector3d& a = p[(k + 1) % 3];
+                    const Vector3d& c = p[(k + 2) % 3];
+                    w[k] = ((a[u] - f.x()) * (c[v] - f.y()) - (c[u] - f.x()) * (a[v] - f.y())) / area;
+                }
+                if (w[0] < 0.0 || w[1] < 0.0 || w[2] < 0.0) continue;
+                const double height = w[0] * p[0][axis] + w[1] * p[1][axis] + w[2] * p[2][axis];
+                const double facing = (p[1] - p[0]).cross(p[2] - p[0])[axis];
+                length += facing > 0.0 ? height : -height;
+            }
+        }
+        out.push_back(length);
+    }
+    return out;
 }
 
 // Triangles as sorted coordinate triples, for comparing two meshes.

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
+#include <vector>
 
 #include "MeshCheck.h"
 #include "surface/CubeTables.h"
@@ -132,14 +134,16 @@ TEST(Refiner, PlanarLoopIsFannedFromItsFirstNode) {
 // around corner 0 (edges 4 8 0) with face normals. Each pair of nodes gets a
 // right-angled corner point, the three tangent planes meet at the box's
 // corner: the apex. The triangles are the box's three faces.
+struct BoxCorner {
+    const DexelNode x = axisNode(0.4f, Vector3f::UnitX());
+    const DexelNode y = axisNode(0.3f, Vector3f::UnitY());
+    const DexelNode z = axisNode(0.6f, Vector3f::UnitZ());
+    const DexelNode* nodes[12] = {&z, nullptr, nullptr, nullptr, &x, nullptr, nullptr, nullptr, &y};
+};
+
 TEST(Refiner, BoxCornerComesBackThroughTheApex) {
-    const DexelNode x = axisNode(0.4f, Vector3f::UnitX()), y = axisNode(0.3f, Vector3f::UnitY()),
-                    z = axisNode(0.6f, Vector3f::UnitZ());
-    const DexelNode* nodes[12] = {};
-    nodes[4] = &x;
-    nodes[8] = &y;
-    nodes[0] = &z;
-    const TriangleBuffer b = refine({4, 8, 0}, nodes);
+    const BoxCorner corner;
+    const TriangleBuffer b = refine({4, 8, 0}, corner.nodes);
     EXPECT_EQ(b.triangleCount(), 6u);
     EXPECT_NEAR(area(b), 0.4 * 0.3 + 0.3 * 0.6 + 0.6 * 0.4, 1e-6);
     bool apex = false;
@@ -171,6 +175,127 @@ TEST(Refiner, FeaturePointsCutTheLoopIntoFaces) {
     const TriangleBuffer b = refine(edges, nodes);
     EXPECT_NEAR(area(b), 0.4 + 0.3, 1e-6);
     EXPECT_TRUE(meshcheck::arraysAgree(b));
+}
+
+// A refined loop's triangles close up inside its cube: the only edges not
+// matched by an opposite one run on the cube's faces, where the loops of the
+// neighbouring cubes meet them. The loops below, met after tilted box cuts,
+// once left holes inside the cube.
+struct EdgeNode {
+    std::uint64_t edge;
+    float height;
+    Vector3f normal;
+};
+
+struct ClosedLoopCase {
+    const char* what;
+    Vector3f min, max;
+    std::vector<EdgeNode> nodes;  // in loop order
+};
+
+class RefinedLoop : public ::testing::TestWithParam<ClosedLoopCase> {};
+
+TEST_P(RefinedLoop, ClosesUpInsideItsCube) {
+    const ClosedLoopCase& c = GetParam();
+    std::vector<DexelNode> store;
+    std::vector<std::uint64_t> edges;
+    for (const EdgeNode& n : c.nodes) {
+        store.push_back(axisNode(n.height, n.normal));
+        edges.push_back(n.edge);
+    }
+    edges.push_back(LOOP_END);
+    const DexelNode* nodes[12] = {};
+    for (std::size_t i = 0; i < c.nodes.size(); ++i) nodes[c.nodes[i].edge] = &store[i];
+    modifier::Refiner refiner(c.min, c.max, nodes);
+    TriangleBuffer b;
+    refiner.refineLoop(edges.data(), b);
+    EXPECT_GT(b.triangleCount(), 0u);
+    const meshcheck::Border cube{c.min.cast<double>(), c.max.cast<double>()};
+    EXPECT_TRUE(meshcheck::isClosed(b, 1e-6, &cube)) << c.what;
+}
+
+void PrintTo(const ClosedLoopCase& c, std::ostream* os) { *os << c.what; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Refiner, RefinedLoop,
+    ::testing::Values(
+        // A ring of two couples.
+        ClosedLoopCase{"two couples",
+                       {0x0p+0f, 0x1.6e45c4p+3f, 0x1.3425a8p+3f},
+                       {0x1.e4aa46p-1f, 0x1.8a7284p+3f, 0x1.502914p+3f},
+                       {{4, 0x1.cc6e8ep-1f, {-0x1p+0f, 0x0p+0f, 0x0p+0f}},
+                        {1, 0x1.4ac8fp+3f, {0x1.e406bcp-1f, 0x1.bac4d4p-3f, 0x1.f3c1a4p-3f}},
+                        {9, 0x1.87d2f4p+3f, {0x1.e406bcp-1f, 0x1.bac4d4p-3f, 0x1.f3c1a4p-3f}}}},
+        // A couple whose points lie 0.0002 apart: the ring splits there.
+        ClosedLoopCase{"couple closer than 0.01",
+                       {0x1.7634dp+1f, 0x1.1c8d74p+2f, 0x1.0f53aep+2f},
+                       {0x1.d3c204p+1f, 0x1.401f22p+2f, 0x1.3c8c4cp+2f},
+                       {{0, 0x1.37968ap+2f, {-0x1.fa0348p-1f, 0x1.2cddc4p-3f, 0x1.4eaa5cp-5f}},
+                        {6, 0x1.769dccp+1f, {-0x1.fa0348p-1f, 0x1.2cddc4p-3f, 0x1.4eaa5cp-5f}},
+                        {10, 0x1.374408p+2f, {-0x1.040568p-3f, -0x1.e1e4f2p-1f, 0x1.4099cp-2f}}}},
+        // Three single points, two of them closer than 0.01.
+        ClosedLoopCase{"singles closer than 0.01",
+                       {0x1.f49c72p+0f, 0x1.256558p+0f, 0x1.626e14p+1f},
+                       {0x1.1998p+1f, 0x1.6ebeaep+0f, 0x1.7a0f04p+1f},
+                       {{9, 0x1.69fe9ap+0f, {-0x1.21f706p-3f, 0x1.fa8f04p-1f, 0x1.0f3c3ap-5f}},
+                        {5, 0x1.19111ap+1f, {0x1.fa7e94p-1f, 0x1.1f1116p-3f, 0x1.560536p-5f}},
+                        {2, 0x1.639c8ap+1f, {0x0p+0f, 0x0p+0f, 0x1p+0f}},
+                        {0, 0x1.639c8ap+1f, {0x0p+0f, 0x0p+0f, 0x1p+0f}},
+                        {1, 0x1.639c8ap+1f, {0x0p+0f, 0x0p+0f, 0x1p+0f}}}},
+        // Points on one axis line with the anchor, the ring running back
+        // along it: the point between is not to be passed over.
+        ClosedLoopCase{"ring doubling back along an axis line",
+                       {0x0p+0f, 0x1.217638p+3f, 0x1.248e62p+1f},
+                       {0x1.c9cf14p-1f, 0x1.399568p+3f, 0x1.b6d594p+1f},
+                       {{3, 0x1.b0fda4p+1f, {0x1.789ad4p-2f, -0x1.c03652p-1f, 0x1.4132a8p-2f}},
+                        {5, 0x1.b2eb2p-1f, {-0x1p+0f, 0x0p+0f, 0x0p+0f}},
+                        {4, 0x1.b2eb2p-1f, {-0x1p+0f, 0x0p+0f, 0x0p+0f}},
+                        {6, 0x1.b2eb2p-1f, {-0x1p+0f, 0x0p+0f, 0x0p+0f}},
+                        {11, 0x1.3559ap+3f, {0x1.166a32p-2f, 0x1.b1f8b4p-2f, 0x1.ba5c3p-1f}}}},
+        ClosedLoopCase{"three couples",
+                       {0x1.57f00cp+1f, 0x1.4eb988p+2f, 0x1.bc959cp+1f},
+                       {0x1.ca9564p+1f, 0x1.a267eap+2f, 0x1.2863bep+2f},
+                       {{1, 0x1.fb4432p+1f, {-0x1.8ac2cep-3f, 0x1.e27a4ap-1f, 0x1.1823a8p-2f}},
+                        {9, 0x1.57d2c8p+2f, {-0x1.8ac2cep-3f, 0x1.e27a4ap-1f, 0x1.1823a8p-2f}},
+                        {5, 0x1.8f932p+1f, {0x1.15d944p-1f, -0x1.0a0df2p-3f, 0x1.a8e062p-1f}},
+                        {7, 0x1.6304ecp+1f, {0x1.a292fcp-1f, 0x1.3bd154p-2f, -0x1.f2038ep-2f}},
+                        {6, 0x1.a2284ep+1f, {0x1.a292fcp-1f, 0x1.3bd154p-2f, -0x1.f2038ep-2f}}}},
+        // With an apex, a couple's triangle to the apex was left out when
+        // its points lay closer than 0.01.
+        ClosedLoopCase{"couple at the apex",
+                       {0x1.3f6c8p+1f, 0x1.097fe6p+2f, 0x1.a72c0ep+0f},
+                       {0x1.7f4fp+1f, 0x1.2f6d9ap+2f, 0x1.3d610ap+1f},
+                       {{1, 0x1.05e43ep+1f, {-0x1.bc74aap-4f, 0x1.aa36ap-10f, 0x1.fcf9e6p-1f}},
+                        {3, 0x1.126d98p+1f, {0x1.37673cp-4f, -0x1.c14e74p-2f, 0x1.ca6e8cp-1f}},
+                        {2, 0x1.17da4p+1f, {0x1.37673cp-4f, -0x1.c14e74p-2f, 0x1.ca6e8cp-1f}},
+                        {10, 0x1.156002p+2f, {0x1.a51318p-3f, 0x1.c56a06p-1f, 0x1.aa831p-2f}},
+                        {6, 0x1.54da24p+1f, {0x1.7e62fep-3f, -0x1.f6deccp-1f, 0x1.683b88p-6f}}}}));
+
+// Restricted to some faces, the refiner seeks feature points there only:
+// the box corner of the test above, refined on its bottom face alone, gets
+// the corner point there and no apex.
+TEST(Refiner, FeaturePointsOnTheGivenFacesOnly) {
+    const BoxCorner box;
+    const DexelNode* const* nodes = box.nodes;
+    const std::uint64_t edges[] = {4, 8, 0, LOOP_END};
+    modifier::Refiner bottom(Vector3f::Zero(), Vector3f::Ones(), nodes, modifier::FaceMask(1u << 2));
+    TriangleBuffer b;
+    bottom.refineLoop(edges, b);
+    EXPECT_EQ(bottom.singleCount, 1u);
+    EXPECT_EQ(bottom.apex, nullptr);
+    ASSERT_EQ(b.triangleCount(), 2u);
+    // Fanned from the corner point over the three nodes.
+    const Eigen::Vector3d corner = Vector3f(0.4f, 0.3f, 0.0f).cast<double>();
+    EXPECT_EQ(meshcheck::vertex(b, 0), corner);
+    EXPECT_EQ(meshcheck::vertex(b, 3), corner);
+    const meshcheck::Border cube{Eigen::Vector3d::Zero(), Eigen::Vector3d::Ones()};
+    EXPECT_TRUE(meshcheck::isClosed(b, 1e-6, &cube));
+    // No face at all: the plain fan of the three nodes.
+    modifier::Refiner none(Vector3f::Zero(), Vector3f::Ones(), nodes, modifier::NO_FACES);
+    TriangleBuffer f;
+    none.refineLoop(edges, f);
+    EXPECT_EQ(none.singleCount + none.coupleCount, 0u);
+    EXPECT_EQ(f.triangleCount(), 1u);
 }
 
 TEST(Refiner, TwoNodesMakeNothing) {

@@ -47,6 +47,10 @@ std::vector<MutantOutcome> runMutants(const MutantPlan& plan) {
         RunOptions options;
         options.workDir = dir.path();
         options.timeLimit = plan.timeLimit;
+        // A crash caught inside the CAD library leaves the frames it jumped
+        // over unfreed: in the sanitizer build, leaks are not what these
+        // runs judge.
+        options.environment = {"ASAN_OPTIONS=detect_leaks=0"};
         const RunResult result = runProgram(program, args, options);
 
         outcome.exitCode = result.exitCode;

@@ -3,8 +3,8 @@ package com.korvalent.pqm.demo;
 import com.korvalent.pqm.WQmLibrary;
 
 /**
- * Drives the library as the application does: a box stock, a box tool moving through it step by
- * step, and the piece's memory estimate after each step.
+ * Drives the library as the application does: a box stock, a cylinder end mill moving through it
+ * step by step, and the piece's memory estimate after each step.
  */
 public final class SolvantoDemo {
     private SolvantoDemo() {}
@@ -17,7 +17,7 @@ public final class SolvantoDemo {
         WQmLibrary.init(false);
 
         long stockShape = WQmLibrary.newBox(10, 10, 10);
-        long toolShape = WQmLibrary.newBox(1, 1, 1);
+        long toolShape = WQmLibrary.newCylinder(1, 2);
         long workSpace = WQmLibrary.newWorkSpace(0.1f);
         long piece = WQmLibrary.newPiece(stockShape, 1);
         if (piece == 0) {
@@ -29,7 +29,7 @@ public final class SolvantoDemo {
         WQmLibrary.disposeParametric(stockShape);
         WQmLibrary.disposeParametric(toolShape);
 
-        System.out.println("java demo: stock 20 x 20 x 20, box tool 2 x 2 x 2");
+        System.out.println("java demo: stock 20 x 20 x 20, end mill 2 across, 2 long");
         System.out.println("java demo: memory before cutting " + WQmLibrary.Piece_getMemoryUsage(piece) + " bytes");
         // A slot along x across the top of the stock, 1 deep.
         float[] xs = {-12, -8, -4, 0, 4, 8, 12};

@@ -16,8 +16,8 @@ import java.io.File;
 import java.io.IOException;
 
 /**
- * Machines a stock as the application does (a pocket, a slot and a chamfer cut by box tools moving
- * step by step), rebuilds its surface and draws it with OpenGL into an offscreen drawable, then
+ * Machines a stock as the application does (a pocket milled by a cylinder end mill, a slot and a
+ * chamfer cut by box tools, each moving step by step), rebuilds its surface and draws it with OpenGL into an offscreen drawable, then
  * writes the picture as a PNG: {@code SurfaceDemo [file.png]}. Needs an X display (run it under
  * xvfb-run).
  */
@@ -57,7 +57,7 @@ public final class SurfaceDemo {
             System.exit(1);
         }
         WQmLibrary.WorkSpace_addPiece(workSpace, "stock", piece);
-        long millShape = WQmLibrary.newBox(2, 2, 10);
+        long millShape = WQmLibrary.newCylinder(2, 20);
         long mill = WQmLibrary.WorkSpace_createTool(workSpace, "end mill", millShape);
         WQmLibrary.disposeParametric(millShape);
         long sawShape = WQmLibrary.newBox(0.75f, 25, 10);

@@ -1,0 +1,81 @@
+#pragma once
+// The node pair a cutter hands to the subtraction, shared by the tool cutters.
+
+#include <cmath>
+#include <limits>
+
+#include <Eigen/Core>
+
+#include "simulation/DexelData.h"
+
+namespace modifier {
+
+// One end of a tool interval on a ray: its height and the normal (cutter
+// frame) pointing from the material left on that side into the tool.
+struct Bound {
+    float t;
+    Eigen::Vector3f n;
+};
+
+// Node normals on a base plane below the tool and a top plane above it.
+inline const Eigen::Vector3f kBaseNodeNormal(0.0f, 0.0f, 1.0f);
+inline const Eigen::Vector3f kTopNodeNormal(0.0f, 0.0f, -1.0f);
+// Stands for an unbounded end.
+constexpr float kFarHeight = std::numeric_limits<float>::max();
+
+// The part of the ray o + t u between z = bottom and z = top, as the bounds
+// at which the ray enters and leaves it (unbounded for a ray with uz = 0 that
+// lies in it). False when the ray misses it.
+inline bool zSlab(const Eigen::Vector3f& o, const Eigen::Vector3f& u, float bottom, float top, Bound& in,
+                  Bound& out) {
+    if (u[2] == 0.0f) {
+        in = {-kFarHeight, kBaseNodeNormal};
+        out = {kFarHeight, kTopNodeNormal};
+        return o[2] >= bottom && o[2] <= top;
+    }
+    const Bound base{(bottom - o[2]) / u[2], kBaseNodeNormal}, upper{(top - o[2]) / u[2], kTopNodeNormal};
+    const bool upward = u[2] > 0.0f;
+    in = upward ? base : upper;
+    out = upward ? upper : base;
+    return true;
+}
+
+// The later of two entry bounds; `a` wins a tie.
+inline const Bound& laterEntry(const Bound& a, const Bound& b) { return b.t > a.t ? b : a; }
+// The earlier of two exit bounds; `a` wins a tie.
+inline const Bound& earlierExit(const Bound& a, const Bound& b) { return b.t < a.t ? b : a; }
+
+// Narrows the interval [in, out] by one plane of a convex tool that the ray
+// crosses where f + g t = 0: f is the ray start's signed distance outside the
+// plane and g (nonzero) its rate along the ray, so the ray enters the tool
+// there when g < 0 and leaves it when g > 0. nodeNormal is the plane's inward
+// normal. A bound moves only to a strictly narrower height, or also to an
+// equal one when takeTies. False when the interval becomes empty.
+inline bool clipPlane(float f, float g, const Eigen::Vector3f& nodeNormal, Bound& in, Bound& out,
+                      bool takeTies = false) {
+    const float t = -f / g;
+    if (g < 0.0f) {
+        if (t > in.t || (takeTies && t == in.t)) in = {t, nodeNormal};
+    } else if (t < out.t || (takeTies && t == out.t)) {
+        out = {t, nodeNormal};
+    }
+    return in.t <= out.t;
+}
+
+// Subtracts the tool interval [entry.t, exit.t] from the cursor's ray. Passes
+// nothing, and returns false, when an end is unbounded or a height or normal
+// is not finite, so that no degenerate intersection reaches the model.
+inline bool removeInterval(Dexel& dexel, const Bound& entry, const Bound& exit) {
+    if (!std::isfinite(entry.t) || !std::isfinite(exit.t) || !entry.n.allFinite() || !exit.n.allFinite() ||
+        entry.t == -kFarHeight || exit.t == kFarHeight)
+        return false;
+    DexelNode in;
+    in.height = entry.t;
+    in.normal = entry.n;
+    DexelNode out;
+    out.height = exit.t;
+    out.normal = exit.n;
+    return dexel.data->update(in, out, dexel);
+}
+
+}  // namespace modifier

@@ -1,0 +1,64 @@
+#include "simulation/tools/CylinderCutters.h"
+
+#include <cmath>
+#include <utility>
+
+#include "simulation/tools/AxisSweep.h"
+#include "simulation/tools/CutterNodes.h"
+
+namespace modifier {
+
+namespace {
+
+// The wall node at height t of the ray o + t u: the wall's inward normal.
+Bound wallBound(float t, const Eigen::Vector3f& o, float ux, float uy, float r) {
+    return {t, Eigen::Vector3f(-(ux * t + o[0]) / r, -(uy * t + o[1]) / r, 0.0f)};
+}
+
+}  // namespace
+
+bool CylinderPerpCutter::cut(Dexel& dexel, const Eigen::Vector3f& o) const {
+    if (o[2] < bottom || o[2] > height) return false;
+    const float c = ux * o[1] - o[0] * uy;
+    const float D = r2 - c * c;
+    if (!(D > 0.0f)) return false;
+    const float b = -(o[0] * ux + o[1] * uy);
+    const float s = std::sqrt(D);
+    return removeInterval(dexel, wallBound(b - s, o, ux, uy, r), wallBound(b + s, o, ux, uy, r));
+}
+
+bool CylinderParallelCutter::cut(Dexel& dexel, const Eigen::Vector3f& o) const {
+    if (o[0] * o[0] + o[1] * o[1] > r2) return false;
+    if (upward) return removeInterval(dexel, {bottom - o[2], kBaseNodeNormal}, {height - o[2], kTopNodeNormal});
+    return removeInterval(dexel, {o[2] - height, kTopNodeNormal}, {o[2] - bottom, kBaseNodeNormal});
+}
+
+bool CylinderSkewCutter::cut(Dexel& dexel, const Eigen::Vector3f& o) const {
+    if (a == 0.0f) return false;
+    // The wall x^2 + y^2 = r^2 on the ray, in double: a t^2 + 2 beta t + c = 0.
+    const double beta = double(u[0]) * o[0] + double(u[1]) * o[1];
+    const double c = double(o[0]) * o[0] + double(o[1]) * o[1] - double(r2);
+    const double D = beta * beta - c * a;
+    if (D < 0.0) return false;
+    // The root without cancellation first, the other from the product c / a.
+    const double q = -(beta + std::copysign(std::sqrt(D), beta));
+    double t1 = q / a, t2 = q != 0.0 ? c / q : t1;
+    if (t2 < t1) std::swap(t1, t2);
+
+    Bound slabIn, slabOut;
+    if (!zSlab(o, u, bottom, height, slabIn, slabOut)) return false;
+    const Bound wallIn = wallBound(float(t1), o, u[0], u[1], r);
+    const Bound wallOut = wallBound(float(t2), o, u[0], u[1], r);
+    const Bound entry = laterEntry(wallIn, slabIn);
+    const Bound exit = earlierExit(wallOut, slabOut);
+    if (entry.t > exit.t) return false;
+    return removeInterval(dexel, entry, exit);
+}
+
+void CylinderCutterSet::fill(Cutter* out[3], const Eigen::Vector3f& axis, float bottom, float top) {
+    for (float* z : {&perpendicular.bottom, &parallel.bottom, &skew.bottom}) *z = bottom;
+    for (float* z : {&perpendicular.height, &parallel.height, &skew.height}) *z = top;
+    chooseCutters(out, axis, &parallel, &perpendicular, &skew);
+}
+
+}  // namespace modifier

@@ -1,0 +1,67 @@
+#pragma once
+// Ray cutters of the cylinder x^2 + y^2 <= r^2, bottom <= z <= height in the
+// cutter's frame: one for rays across the axis, one for rays along it, one
+// for every other direction. The z range is rewritten by the tool before
+// each cut (a sweep cuts a cylinder as long as its travel).
+
+#include <Eigen/Core>
+
+#include "simulation/tools/Cutter.h"
+
+namespace modifier {
+
+class CylinderPerpCutter : public Cutter {
+public:
+    CylinderPerpCutter(float r, float h) : r(r), r2(r * r), height(h) {}
+    bool cut(Dexel& dexel, const Eigen::Vector3f& o) const override;
+    // Keeps ux and uy; the ray is taken as lying across the axis.
+    void setDirection(const Eigen::Vector3f& u) override {
+        ux = u[0];
+        uy = u[1];
+    }
+
+    float r, r2;
+    float bottom = 0.0f, height;
+    float ux = 1.0f, uy = 0.0f;
+};
+
+class CylinderParallelCutter : public Cutter {
+public:
+    CylinderParallelCutter(float r, float h) : r2(r * r), height(h) {}
+    bool cut(Dexel& dexel, const Eigen::Vector3f& o) const override;
+    void setDirection(const Eigen::Vector3f& u) override { upward = u[2] > 0.0f; }
+
+    float r2;
+    float bottom = 0.0f, height;
+    bool upward = true;
+};
+
+class CylinderSkewCutter : public Cutter {
+public:
+    CylinderSkewCutter(float r, float h) : r(r), r2(r * r), height(h) {}
+    bool cut(Dexel& dexel, const Eigen::Vector3f& o) const override;
+    void setDirection(const Eigen::Vector3f& d) override {
+        u = d;
+        a = d[0] * d[0] + d[1] * d[1];
+    }
+
+    float r, r2;
+    float bottom = 0.0f, height;
+    Eigen::Vector3f u = Eigen::Vector3f::UnitZ();
+    float a = 0.0f;  // ux^2 + uy^2
+};
+
+// The three cylinder cutters of one radius, as a tool owns them.
+struct CylinderCutterSet {
+    CylinderCutterSet(float r, float h) : perpendicular(r, h), parallel(r, h), skew(r, h) {}
+
+    // The cutters for a cylinder whose axis is `axis` in the piece frame
+    // (see chooseCutters), each handed out with the z range [bottom, top].
+    void fill(Cutter* out[3], const Eigen::Vector3f& axis, float bottom, float top);
+
+    CylinderPerpCutter perpendicular;
+    CylinderParallelCutter parallel;
+    CylinderSkewCutter skew;
+};
+
+}  // namespace modifier

@@ -1,0 +1,51 @@
+#include "simulation/tools/SolutionList.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "simulation/DexelData.h"
+
+namespace modifier {
+
+bool SolutionList::updateDexel(Dexel& dexel, float offset, float tolerance) {
+    // At equal heights entries come first, so that a piece starting where
+    // its neighbour ends never opens a gap.
+    std::sort(solutions.begin(), solutions.end(), [](const SolutionSkew& a, const SolutionSkew& b) {
+        return a.t < b.t || (a.t == b.t && a.weight > b.weight);
+    });
+    merged.clear();
+    int cover = 0;
+    const SolutionSkew* start = nullptr;
+    for (const SolutionSkew& s : solutions) {
+        const int before = cover;
+        cover += s.weight;
+        if (before <= 0 && cover > 0) {
+            start = &s;
+        } else if (before > 0 && cover <= 0 && start) {
+            if (!merged.empty() && start->t - merged.back().hi <= tolerance) {
+                merged.back().hi = s.t;
+                merged.back().nHi = s.normal;
+            } else {
+                merged.push_back({start->t, s.t, start->normal, s.normal});
+            }
+            start = nullptr;
+        }
+    }
+
+    constexpr float big = std::numeric_limits<float>::max();
+    bool changed = false;
+    for (const Interval& iv : merged) {
+        if (!(iv.hi - iv.lo > tolerance) || !(iv.lo > -big) || !(iv.hi < big)) continue;
+        DexelNode entry;
+        entry.height = offset + iv.lo;
+        entry.normal = iv.nLo.normalized();
+        DexelNode exit;
+        exit.height = offset + iv.hi;
+        exit.normal = iv.nHi.normalized();
+        if (dexel.data->update(entry, exit, dexel)) changed = true;
+    }
+    return changed;
+}
+
+}  // namespace modifier

@@ -1,0 +1,48 @@
+#pragma once
+// The heights at which one ray enters and leaves the pieces of an extruded
+// profile (convex parts and circular segments), merged into the intervals
+// the tool occupies on that ray.
+
+#include <vector>
+
+#include <Eigen/Core>
+
+namespace modifier {
+
+struct Dexel;
+
+// One boundary crossing: the height, the node normal to use when the tool's
+// material starts or ends here, and the change of cover: +1 where the ray
+// enters a piece that adds material or leaves one that removes it, -1 for
+// the reverse.
+struct SolutionSkew {
+    float t;
+    Eigen::Vector3f normal;
+    int weight;
+};
+
+class SolutionList {
+public:
+    void clear() { solutions.clear(); }
+    void add(float t, const Eigen::Vector3f& normal, int weight) { solutions.push_back({t, normal, weight}); }
+    bool empty() const { return solutions.empty(); }
+
+    // The tool occupies the heights where the summed cover is positive:
+    // pieces that share a boundary (a diagonal between convex parts, a chord
+    // between a part and a segment) join there, whichever order their
+    // crossings come in and even when one ray lies on that boundary. Gaps of
+    // at most `tolerance` are closed and pieces of at most `tolerance`
+    // dropped. Every interval, shifted by `offset`, goes to the ray as an
+    // entry and an exit node with unit normals. True when the ray changed.
+    bool updateDexel(Dexel& dexel, float offset, float tolerance);
+
+private:
+    struct Interval {
+        float lo, hi;
+        Eigen::Vector3f nLo, nHi;
+    };
+    std::vector<SolutionSkew> solutions;
+    std::vector<Interval> merged;
+};
+
+}  // namespace modifier

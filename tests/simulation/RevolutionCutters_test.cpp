@@ -1,0 +1,116 @@
+// The cutters of a revolution tool on single rays, at the boundaries where
+// a ray is just cut or just not: the widest and narrowest radius, the base
+// and top planes, tangents, and the travel of a sweep.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "RevolutionTestUtil.h"
+#include "simulation/tools/RevolutionCutters.h"
+#include "simulation/tools/RevolutionSweptCutters.h"
+
+namespace {
+
+using Eigen::Vector3f;
+using revtest::J2DProfileList;
+using simtest::Interval;
+
+// A stepped tool: radius 3 up to height 4, radius 1 up to height 8.
+void stepped(J2DProfileList& p) { revtest::addLines(p, {{0, 0}, {3, 0}, {3, 4}, {1, 4}, {1, 8}, {0, 8}}); }
+
+std::vector<Interval> gone(modifier::Cutter& c, const Vector3f& o, const Vector3f& u) {
+    return revtest::removed(revtest::cutRay(c, o, u));
+}
+
+void expectGone(const std::vector<Interval>& g, std::vector<Interval> expected) {
+    ASSERT_EQ(g.size(), expected.size());
+    for (std::size_t i = 0; i < g.size(); ++i) {
+        EXPECT_NEAR(g[i].first, expected[i].first, 1e-5f) << i;
+        EXPECT_NEAR(g[i].second, expected[i].second, 1e-5f) << i;
+    }
+}
+
+TEST(RevolutionPerpCutter, BasePlaneTopPlaneAndTangent) {
+    J2DProfileList p;
+    stepped(p);
+    modifier::RevolutionPerpCutter cutter(p, 8);
+    const Vector3f u(1, 0, 0);
+    const float s = std::sqrt(8.0f);  // half chord at distance 1 from the axis, radius 3
+    expectGone(gone(cutter, {-5, 1, 2}, u), {{5 - s, 5 + s}});
+    // On the base plane the radius is the flat bottom's: its start, on the axis.
+    expectGone(gone(cutter, {-5, 1, 0}, u), {});
+    J2DProfileList open;  // no flat bottom: the side wall starts the profile
+    revtest::addLines(open, {{3, 0}, {3, 4}, {1, 4}, {1, 8}, {0, 8}});
+    modifier::RevolutionPerpCutter openCutter(open, 8);
+    expectGone(gone(openCutter, {-5, 1, 0}, u), {{5 - s, 5 + s}});
+    expectGone(gone(cutter, {-5, 0.5f, 8}, u), {{5 - std::sqrt(0.75f), 5 + std::sqrt(0.75f)}});
+    expectGone(gone(cutter, {-5, 0.5f, 8.001f}, u), {});
+    expectGone(gone(cutter, {-5, 0.5f, -0.001f}, u), {});
+    expectGone(gone(cutter, {-5, 3, 2}, u), {});  // tangent
+}
+
+TEST(RevolutionParallelCutter, WidestAndNarrowestRadius) {
+    J2DProfileList p;
+    stepped(p);
+    modifier::RevolutionParallelCutter cutter(p, 8, 3, 1);
+    const Vector3f up(0, 0, 1), down(0, 0, -1);
+    expectGone(gone(cutter, {3, 0, -2}, up), {});             // at the widest radius
+    expectGone(gone(cutter, {0, 1, -2}, up), {{2, 10}});      // at the narrowest: crossings, whole height
+    expectGone(gone(cutter, {0.3f, 0.4f, -2}, up), {{2, 10}});  // inside the narrowest: the shortcut
+    expectGone(gone(cutter, {0, 2, -2}, up), {{2, 6}});       // the wide part only
+    expectGone(gone(cutter, {0, 2, 10}, down), {{6, 10}});
+}
+
+TEST(RevolutionSkewCutter, ArcStartingAtTheTopOfItsCircleHasNoTester) {
+    // A cylinder of radius 1 up to height 2, then a bulge that starts at the
+    // top of its circle (centre (1, 1), from (1, 2) clockwise to (2, 1))
+    // rises nowhere: it gets no tester, so its band adds no node.
+    J2DProfileList p;
+    revtest::addLines(p, {{0, 0}, {1, 0}, {1, 2}});
+    auto cutter = std::unique_ptr<modifier::RevolutionSkewCutter>(
+        modifier::RevolutionSkewCutter::build(p, 2, 1, 1));
+    const Vector3f u = Vector3f(1, 0, 1).normalized();
+    const auto g = gone(*cutter, Vector3f(-1.5f, 0, 0) - 1.0f * u, u);
+    // Enters the side wall at x = -1 (z = 0.5), leaves through the top at z = 2 (x = 0.5).
+    expectGone(g, {{1.0f + 0.5f * std::sqrt(2.0f), 1.0f + 2.0f * std::sqrt(2.0f)}});
+}
+
+TEST(RevolutionSweptCutters, TravelStripAndHeight) {
+    J2DProfileList p;
+    stepped(p);
+    modifier::ZCutter z(p, 8);
+    z.setLength(2.5f);
+    // Along the motion: the whole travel when within the radius at the ray's height.
+    expectGone(gone(z, {2, 3, -1}, {0, 0, 1}), {{1, 3.5f}});
+    expectGone(gone(z, {2, 3.01f, -1}, {0, 0, 1}), {});
+    expectGone(gone(z, {6, 1, 4}, {0, 0, -1}), {{1.5f, 4}});
+    // Across the motion: the strip's width at the ray's height, on the travel plane too.
+    modifier::YCutter y(p, 8);
+    y.setLength(2.5f);
+    expectGone(gone(y, {0.5f, -5, 0}, {0, 1, 0}), {{2, 8}});
+    expectGone(gone(y, {0, -5, 2.6f}, {0, 1, 0}), {});
+    // Along the axis: the strip's crossings at |y|, within the travel.
+    modifier::XCutter x(p, 8, 3, 1);
+    x.setLength(2.5f);
+    expectGone(gone(x, {-1, 2, 0}, {1, 0, 0}), {{1, 5}});
+    expectGone(gone(x, {-1, 0.5f, 2.5f}, {1, 0, 0}), {{1, 9}});
+    expectGone(gone(x, {-1, 3, 1}, {1, 0, 0}), {});
+}
+
+TEST(RevolutionSweptCutters, ZeroRadiusRemovesNothing) {
+    // A tool that is a bare line on its axis above a disc: no solid there.
+    J2DProfileList p;
+    revtest::addLines(p, {{0, 0}, {2, 0}, {2, 1}, {0, 1}, {0, 3}});
+    modifier::ZCutter z(p, 3);
+    z.setLength(2);
+    bool changed = true;
+    revtest::cutRay(z, {2, 0, -1}, {0, 0, 1}, &changed);
+    EXPECT_FALSE(changed);
+    modifier::YCutter y(p, 3);
+    y.setLength(2);
+    const auto left = revtest::cutRay(y, {2, -5, 1}, {0, 1, 0}, &changed);
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(left.size(), 1u);  // not split at a point
+}
+
+}  // namespace
