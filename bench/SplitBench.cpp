@@ -14,14 +14,14 @@
 #include "splitting/SplitterPieceDexel.h"
 #include "splitting/SplitterPlane.h"
 #include "splitting/SplitterProfile.h"
+#include "tests/LogCapture.h"
 
 namespace {
 
 using modifier::WorkPiece;
 
 std::unique_ptr<WorkPiece> slottedStock() {
-    std::ostringstream sink;
-    std::streambuf* old = std::cout.rdbuf(sink.rdbuf());
+    const testlog::LogCapture swallowed;
     parametric::JBox stock(50, 50, 25);
     std::unique_ptr<WorkPiece> piece(WorkPiece::build(&stock, Eigen::Vector3f(0.5f, 0.5f, 0.5f)));
     parametric::JBox slot(2, 60, 40);
@@ -29,7 +29,6 @@ std::unique_ptr<WorkPiece> slottedStock() {
     matrix::Transform pose = matrix::Transform::Identity();
     pose.translation() = Eigen::Vector3f(0, 0, -10);
     tool->cut(*piece, pose, matrix::Transform::Identity());
-    std::cout.rdbuf(old);
     return piece;
 }
 
@@ -38,12 +37,13 @@ void runSplits(benchmark::State& state, Split split) {
     for (auto _ : state) {
         state.PauseTiming();
         std::unique_ptr<WorkPiece> piece = slottedStock();
-        std::ostringstream sink;
-        std::streambuf* old = std::cout.rdbuf(sink.rdbuf());
-        state.ResumeTiming();
-        std::unique_ptr<WorkPiece> made(split(*piece));
-        state.PauseTiming();
-        std::cout.rdbuf(old);
+        std::unique_ptr<WorkPiece> made;
+        {
+            const testlog::LogCapture swallowed;
+            state.ResumeTiming();
+            made = std::unique_ptr<WorkPiece>(split(*piece));
+            state.PauseTiming();
+        }
         if (!made) state.SkipWithError("nothing was split");
         made.reset();
         piece.reset();

@@ -11,6 +11,7 @@
 #include "simulation/WorkPiece.h"
 #include "simulation/WorkSpace.h"
 #include "simulation/tools/Tool.h"
+#include "tests/LogCapture.h"
 
 namespace {
 
@@ -18,10 +19,8 @@ using matrix::Transform;
 
 modifier::WorkPiece* buildStock() {
     parametric::JBox shape(30, 20, 10);
-    std::ostringstream sink;
-    std::streambuf* old = std::cout.rdbuf(sink.rdbuf());
+    const testlog::LogCapture swallowed;
     modifier::WorkPiece* piece = modifier::WorkPiece::build(&shape, Eigen::Vector3f(0.1f, 0.1f, 0.1f)).release();
-    std::cout.rdbuf(old);
     return piece;
 }
 

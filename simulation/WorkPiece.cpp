@@ -4,6 +4,7 @@
 #include <iostream>
 #include <limits>
 #include <new>
+#include <utility>
 
 #include "geometry/DiagnosticLog.h"
 #include "geometry/JParametric.h"
@@ -84,14 +85,15 @@ WorkPiece::WorkPiece(const matrix::JOBB& box, std::size_t nx, std::size_t ny, st
     indexRange.spacing = spacing.asDiagonal();
 }
 
-WorkPiece::WorkPiece(const matrix::JOBB& box, DexelData* x, DexelData* y, DexelData* z, std::size_t nx,
-                     std::size_t ny, std::size_t nz, const Eigen::Vector3f& spacing, const Eigen::Vector3f& origin)
+WorkPiece::WorkPiece(const matrix::JOBB& box, std::unique_ptr<DexelData[]> x, std::unique_ptr<DexelData[]> y,
+                     std::unique_ptr<DexelData[]> z, std::size_t nx, std::size_t ny, std::size_t nz,
+                     const Eigen::Vector3f& spacing, const Eigen::Vector3f& origin)
     : WorkItem(box),
       m_delta(spacing),
       gridOrigin(origin),
-      dexelsX(x),
-      dexelsY(y),
-      dexelsZ(z),
+      dexelsX(std::move(x)),
+      dexelsY(std::move(y)),
+      dexelsZ(std::move(z)),
       nx(nx),
       ny(ny),
       nz(nz),

@@ -42,10 +42,11 @@ public:
     // origin from the box and the counts; no rays and no cells yet.
     WorkPiece(const matrix::JOBB& box, std::size_t nx, std::size_t ny, std::size_t nz,
               const Eigen::Vector3f& spacing);
-    // A piece made by a splitter: takes ownership of the three ray arrays
-    // (allocated with new[], sized and indexed for the counts).
-    WorkPiece(const matrix::JOBB& box, DexelData* x, DexelData* y, DexelData* z, std::size_t nx, std::size_t ny,
-              std::size_t nz, const Eigen::Vector3f& spacing, const Eigen::Vector3f& origin);
+    // A piece made by a splitter: takes over the three ray arrays (sized and
+    // indexed for the counts).
+    WorkPiece(const matrix::JOBB& box, std::unique_ptr<DexelData[]> x, std::unique_ptr<DexelData[]> y,
+              std::unique_ptr<DexelData[]> z, std::size_t nx, std::size_t ny, std::size_t nz,
+              const Eigen::Vector3f& spacing, const Eigen::Vector3f& origin);
     ~WorkPiece() override;
 
     // Removes from every ray the material the cutters find inside a tool

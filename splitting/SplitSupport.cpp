@@ -114,10 +114,8 @@ std::unique_ptr<WorkPiece> newSplitPiece(const matrix::JOBB& box, const std::siz
     std::unique_ptr<DexelData[]> x(new DexelData[counts[1] * counts[2]]);
     std::unique_ptr<DexelData[]> y(new DexelData[counts[0] * counts[2]]);
     std::unique_ptr<DexelData[]> z(new DexelData[counts[0] * counts[1]]);
-    // The storage of the piece is obtained before the arrays are handed over
-    // (the piece then owns them, also when its constructor fails).
-    return std::unique_ptr<WorkPiece>(new WorkPiece(box, x.release(), y.release(), z.release(), counts[0], counts[1],
-                                                    counts[2], original.m_delta, original.gridOrigin));
+    return std::make_unique<WorkPiece>(box, std::move(x), std::move(y), std::move(z), counts[0], counts[1], counts[2],
+                                       original.m_delta, original.gridOrigin);
 }
 
 matrix::JOBB partBox(const IndexSpan connected[3], const WorkPiece& original) {

@@ -46,7 +46,7 @@ bool strictlyRight(const Point& A, const Point& B, const Point& P) {
 
 // The crossing test of disjoint() with the line of every side k (from
 // vertex k - 1 to vertex k) given.
-bool disjointSides(std::size_t i, std::size_t j, const std::vector<Point*>& points,
+bool disjointSides(std::size_t i, std::size_t j, const PointRecords& points,
                    const std::vector<Line>& sides) {
     const std::size_t n = points.size();
     const Point& P = *points[i];
@@ -62,7 +62,7 @@ bool disjointSides(std::size_t i, std::size_t j, const std::vector<Point*>& poin
     return true;
 }
 
-std::vector<Line> sideLines(const std::vector<Point*>& points) {
+std::vector<Line> sideLines(const PointRecords& points) {
     const std::size_t n = points.size();
     std::vector<Line> sides;
     sides.reserve(n);
@@ -93,7 +93,7 @@ std::size_t loopSize(const HalfEdge* head) {
 // A loop is a convex part when it has three vertices at least, turns
 // strictly right nowhere, winds once counterclockwise and is wider than the
 // tolerance (twice its area above the tolerance times its perimeter).
-bool convexLoop(const HalfEdge* head, const std::vector<Point*>& points) {
+bool convexLoop(const HalfEdge* head, const PointRecords& points) {
     if (loopSize(head) < 3) return false;
     double twiceArea = 0.0;
     double perimeter = 0.0;
@@ -144,7 +144,7 @@ void clearPolygons(std::vector<HalfEdge*>& polygons) {
     polygons.clear();
 }
 
-bool tagReflex(std::vector<Point*>& points) {
+bool tagReflex(PointRecords& points) {
     const std::size_t n = points.size();
     bool any = false;
     for (std::size_t i = 0; i < n; ++i) {
@@ -158,27 +158,27 @@ bool tagReflex(std::vector<Point*>& points) {
     return any;
 }
 
-bool polygonReflex(const HalfEdge* h, const std::vector<Point*>& points) {
+bool polygonReflex(const HalfEdge* h, const PointRecords& points) {
     return strictlyRight(*points[h->prev->vertex], *points[h->vertex], *points[h->next->vertex]);
 }
 
-bool resolveReflex(const Point& p, const Point& q, const HalfEdge* h, const std::vector<Point*>& points) {
+bool resolveReflex(const Point& p, const Point& q, const HalfEdge* h, const PointRecords& points) {
     const Point& u = *points[h->prev->vertex];
     const Point& w = *points[h->next->vertex];
     return !strictlyRight(u, p, q) && !strictlyRight(p, w, q);
 }
 
-bool stillReflex(Point& p, const Point& q, const HalfEdge* h, const std::vector<Point*>& points) {
+bool stillReflex(Point& p, const Point& q, const HalfEdge* h, const PointRecords& points) {
     return p.reflex && polygonReflex(h, points) && resolveReflex(p, q, h, points);
 }
 
-bool fixReflex(Point* p, const Point& q, const HalfEdge* h, const std::vector<Point*>& points) {
+bool fixReflex(Point* p, const Point& q, const HalfEdge* h, const PointRecords& points) {
     const bool still = stillReflex(*p, q, h, points);
     if (still) p->reflex = false;
     return still;
 }
 
-void initVisibility(std::vector<Point*>& points) {
+void initVisibility(PointRecords& points) {
     const std::size_t n = points.size();
     const std::vector<Line> sides = sideLines(points);
     for (std::size_t i = 0; i < n; ++i) {
@@ -198,7 +198,7 @@ void initVisibility(std::vector<Point*>& points) {
     }
 }
 
-bool disjoint(unsigned short i, unsigned short j, std::vector<Point*>& points) {
+bool disjoint(unsigned short i, unsigned short j, PointRecords& points) {
     if (points.empty()) return true;
     return disjointSides(i, j, points, sideLines(points));
 }
@@ -323,7 +323,7 @@ bool ConcaveSplitter::diagTo(const Point& p, unsigned short q) const {
 void ConcaveSplitter::findDiagonals(const HalfEdge* h, HalfEdge** out1, HalfEdge** out2) const {
     *out1 = nullptr;
     *out2 = nullptr;
-    const std::vector<Point*>& points = triangulator.points;
+    const PointRecords& points = triangulator.points;
     const Point& p = *points[h->vertex];
     const Point& u = *points[h->prev->vertex];
     const Point& w = *points[h->next->vertex];
@@ -409,7 +409,7 @@ bool ConcaveSplitter::insertDiagonal(unsigned short a, unsigned short b) {
 }
 
 void ConcaveSplitter::splitPolygons() {
-    std::vector<Point*>& points = triangulator.points;
+    PointRecords& points = triangulator.points;
     std::size_t k = 0;
     while (k < polygons.size()) {
         HalfEdge* head = polygons[k];
@@ -427,8 +427,8 @@ void ConcaveSplitter::splitPolygons() {
                     error = true;
                     return;
                 }
-                if (out1 != nullptr) fixReflex(points[out1->vertex], p, out1, points);
-                if (out2 != nullptr) fixReflex(points[out2->vertex], p, out2, points);
+                if (out1 != nullptr) fixReflex(points[out1->vertex].get(), p, out1, points);
+                if (out2 != nullptr) fixReflex(points[out2->vertex].get(), p, out2, points);
                 // One diagonal when only one side has a candidate; the check
                 // of the parts reports it if that leaves the vertex reflex.
                 HalfEdge* first = out2 != nullptr ? out2 : out1;

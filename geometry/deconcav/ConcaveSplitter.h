@@ -91,18 +91,18 @@ HalfEdge* findEdge(HalfEdge* head, unsigned short v);
 void clearPolygons(std::vector<HalfEdge*>& polygons);
 // Tags the vertices whose next neighbour lies strictly right of the line
 // from the previous one; true when any was tagged.
-bool tagReflex(std::vector<Point*>& points);
+bool tagReflex(PointRecords& points);
 // Whether the vertex of h turns strictly right within its loop.
-bool polygonReflex(const HalfEdge* h, const std::vector<Point*>& points);
+bool polygonReflex(const HalfEdge* h, const PointRecords& points);
 // Whether the diagonal p-q leaves both angles at p no wider than straight
 // (h is p's half-edge).
-bool resolveReflex(const Point& p, const Point& q, const HalfEdge* h, const std::vector<Point*>& points);
-bool stillReflex(Point& p, const Point& q, const HalfEdge* h, const std::vector<Point*>& points);
+bool resolveReflex(const Point& p, const Point& q, const HalfEdge* h, const PointRecords& points);
+bool stillReflex(Point& p, const Point& q, const HalfEdge* h, const PointRecords& points);
 // Clears p's tag when the diagonal p-q resolves it; returns whether it did.
-bool fixReflex(Point* p, const Point& q, const HalfEdge* h, const std::vector<Point*>& points);
+bool fixReflex(Point* p, const Point& q, const HalfEdge* h, const PointRecords& points);
 // Fills every vertex's list of the vertices it sees.
-void initVisibility(std::vector<Point*>& points);
+void initVisibility(PointRecords& points);
 // Whether segment i-j crosses no polygon side that does not touch i or j.
-bool disjoint(unsigned short i, unsigned short j, std::vector<Point*>& points);
+bool disjoint(unsigned short i, unsigned short j, PointRecords& points);
 
 }  // namespace deconcav

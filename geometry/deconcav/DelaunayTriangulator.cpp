@@ -1,20 +1,15 @@
 #include "geometry/deconcav/DelaunayTriangulator.h"
 
 #include <string>
+#include <utility>
 
 #include "geometry/PointList.h"
 #include "geometry/deconcav/Delaunay.h"
 
 namespace deconcav {
 
-DelaunayTriangulator::~DelaunayTriangulator() {
-    clear();
-}
-
 void DelaunayTriangulator::clear() {
-    for (Couple* e : edges) delete e;
     edges.clear();
-    for (Point* p : points) delete p;
     points.clear();
 }
 
@@ -34,11 +29,11 @@ bool DelaunayTriangulator::build(const parametric::PointList& polygon) {
 
     unsigned short k = 0;
     for (tpp::Delaunay::vIterator it(&delaunay); it != delaunay.vend(); ++it, ++k) {
-        Point* record = new Point;
+        auto record = std::make_unique<Point>();
         record->x = static_cast<float>((*it).x);
         record->y = static_cast<float>((*it).y);
         record->index = k;
-        points.push_back(record);
+        points.push_back(std::move(record));
     }
     for (tpp::Delaunay::fIterator it(&delaunay); it != delaunay.fend(); ++it) {
         const auto o = static_cast<unsigned short>(delaunay.Org(it));
@@ -55,11 +50,11 @@ void DelaunayTriangulator::copy(const parametric::PointList& polygon) {
     const std::size_t n = polygon.number();
     for (std::size_t k = 0; k < n; ++k) {
         const parametric::J2DPoint* q = polygon.p(static_cast<int>(k));
-        Point* record = new Point;
+        auto record = std::make_unique<Point>();
         record->x = q->x;
         record->y = q->y;
         record->index = static_cast<unsigned short>(k);
-        points.push_back(record);
+        points.push_back(std::move(record));
     }
 }
 
@@ -67,11 +62,11 @@ void DelaunayTriangulator::insertEdge(unsigned short a, unsigned short b) {
     const int gap = static_cast<int>(b) - static_cast<int>(a);
     if (gap >= -1 && gap <= 1) return;
     if (validDiag(a, b)) return;
-    edges.push_back(new Couple{a, b});
+    edges.push_back(std::make_unique<Couple>(Couple{a, b}));
 }
 
 bool DelaunayTriangulator::validDiag(unsigned short a, unsigned short b) const {
-    for (const Couple* e : edges) {
+    for (const auto& e : edges) {
         if ((e->first == a && e->second == b) || (e->first == b && e->second == a)) return true;
     }
     return false;

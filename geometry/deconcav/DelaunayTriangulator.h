@@ -4,6 +4,7 @@
 // only segments a decomposition may cut along.
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 namespace parametric {
@@ -27,13 +28,15 @@ struct Couple {
     unsigned short second;
 };
 
+using PointRecords = std::vector<std::unique_ptr<Point>>;
+
 class DelaunayTriangulator {
 public:
     // Vertex numbers are 16-bit: the largest polygon that can be numbered.
     static constexpr std::size_t MAX_POINTS = 65535;
 
     DelaunayTriangulator() = default;
-    ~DelaunayTriangulator();
+    ~DelaunayTriangulator() = default;
     DelaunayTriangulator(const DelaunayTriangulator&) = delete;
     DelaunayTriangulator& operator=(const DelaunayTriangulator&) = delete;
 
@@ -53,8 +56,8 @@ public:
     // Position of the first record at exactly (x, y); 0 when there is none.
     unsigned getIndex(float x, float y) const;
 
-    std::vector<Point*> points;  // owned; record k has index k
-    std::vector<Couple*> edges;  // owned
+    PointRecords points;  // record k has index k
+    std::vector<std::unique_ptr<Couple>> edges;
 };
 
 }  // namespace deconcav

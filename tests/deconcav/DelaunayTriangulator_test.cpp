@@ -18,7 +18,7 @@ using Pair = std::pair<int, int>;
 
 std::set<Pair> pairsOf(const DelaunayTriangulator& t) {
     std::set<Pair> pairs;
-    for (const deconcav::Couple* e : t.edges)
+    for (const auto& e : t.edges)
         pairs.insert({std::min(e->first, e->second), std::max(e->first, e->second)});
     return pairs;
 }
@@ -76,7 +76,7 @@ TEST(DelaunayTriangulator, CoincidentVertexHasARecordButNoEdge) {
     ASSERT_EQ(t.points.size(), 6u);
     EXPECT_EQ(t.points[2]->index, 2);
     EXPECT_EQ(t.points[2]->x, 2.0f);
-    for (const deconcav::Couple* e : t.edges) {
+    for (const auto& e : t.edges) {
         EXPECT_NE(e->first, 2);
         EXPECT_NE(e->second, 2);
     }

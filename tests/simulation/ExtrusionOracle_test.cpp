@@ -168,16 +168,19 @@ TEST(ExtrusionOracle, StartAndOrientationOfRandomProfilesDoNotMatter) {
 // A piece of exact lattice: `n` points per axis `spacing` apart from
 // `origin`, every inner ray full from 0.1 to the far end less 0.1.
 std::unique_ptr<modifier::WorkPiece> latticePiece(std::size_t n, float spacing, const Vector3f& origin) {
-    auto* x = new modifier::DexelData[n * n];
-    auto* y = new modifier::DexelData[n * n];
-    auto* z = new modifier::DexelData[n * n];
+    auto xs = std::make_unique<modifier::DexelData[]>(n * n);
+    auto ys = std::make_unique<modifier::DexelData[]>(n * n);
+    auto zs = std::make_unique<modifier::DexelData[]>(n * n);
+    modifier::DexelData* const x = xs.get();
+    modifier::DexelData* const y = ys.get();
+    modifier::DexelData* const z = zs.get();
     const float top = spacing * static_cast<float>(n - 1) - 0.1f;
     for (std::size_t a = 1; a + 1 < n; ++a)
         for (std::size_t b = 1; b + 1 < n; ++b)
             for (modifier::DexelData* family : {x, y, z}) simtest::fill(family[a * n + b], {{0.1f, top}});
     const float half = 0.5f * spacing * static_cast<float>(n - 1);
     const matrix::JOBB box(origin + Vector3f(half, half, half), Vector3f(half, half, half));
-    return std::make_unique<modifier::WorkPiece>(box, x, y, z, n, n, n, Vector3f(spacing, spacing, spacing), origin);
+    return std::make_unique<modifier::WorkPiece>(box, std::move(xs), std::move(ys), std::move(zs), n, n, n, Vector3f(spacing, spacing, spacing), origin);
 }
 
 // Samples along every inner ray of the piece against the tool at `pose`.

@@ -23,14 +23,17 @@ using simtest::translation;
 // A piece whose lattice points sit at integer coordinates (spacing 1, grid
 // origin 0), n points per axis, every inner ray holding [1, n - 2].
 std::unique_ptr<WorkPiece> unitPiece(std::size_t n) {
-    auto* x = new DexelData[n * n];
-    auto* y = new DexelData[n * n];
-    auto* z = new DexelData[n * n];
+    auto xs = std::make_unique<DexelData[]>(n * n);
+    auto ys = std::make_unique<DexelData[]>(n * n);
+    auto zs = std::make_unique<DexelData[]>(n * n);
+    DexelData* const x = xs.get();
+    DexelData* const y = ys.get();
+    DexelData* const z = zs.get();
     const float top = static_cast<float>(n) - 2.0f;
     matrix::JOBB box;
     box.orCenter = box.center = Eigen::Vector3f::Constant((top + 1.0f) * 0.5f);
     box.semiExt = Eigen::Vector3f::Constant((top - 1.0f) * 0.5f);
-    auto piece = std::make_unique<WorkPiece>(box, x, y, z, n, n, n, Eigen::Vector3f(1, 1, 1), Eigen::Vector3f::Zero());
+    auto piece = std::make_unique<WorkPiece>(box, std::move(xs), std::move(ys), std::move(zs), n, n, n, Eigen::Vector3f(1, 1, 1), Eigen::Vector3f::Zero());
     for (DexelData* f : {x, y, z})
         for (std::size_t a = 1; a + 1 < n; ++a)
             for (std::size_t b = 1; b + 1 < n; ++b) f[a * n + b].init(simtest::stockNode(1, false), simtest::stockNode(top, true));

@@ -271,12 +271,12 @@ TEST(WorkPieceBuild, ShapingByCutAndInversionGivesTheShape) {
 
 TEST(WorkPiece, SplitterConstructorTakesTheRaysAndMakesItsCells) {
     const std::size_t n[3] = {17, 9, 25};
-    auto* x = new DexelData[9 * 25];
-    auto* y = new DexelData[17 * 25];
-    auto* z = new DexelData[17 * 9];
+    auto x = std::make_unique<DexelData[]>(9 * 25);
+    auto y = std::make_unique<DexelData[]>(17 * 25);
+    auto z = std::make_unique<DexelData[]>(17 * 9);
     z[20].init(simtest::stockNode(1, false), simtest::stockNode(2, true));
     const Eigen::Vector3f spacing(0.5f, 0.25f, 1.0f), origin(1, 2, 3);
-    WorkPiece piece(matrix::JOBB(), x, y, z, n[0], n[1], n[2], spacing, origin);
+    WorkPiece piece(matrix::JOBB(), std::move(x), std::move(y), std::move(z), n[0], n[1], n[2], spacing, origin);
     EXPECT_EQ(piece.m_delta, spacing);
     EXPECT_EQ(piece.savedDelta, spacing);
     EXPECT_EQ(piece.gridOrigin, origin);

@@ -37,8 +37,9 @@ inline DexelData& rayOf(WorkPiece& p, int family, std::size_t a, std::size_t b) 
 // An empty piece of n x n x n lattice points, spacing 1, grid origin 0.
 inline std::unique_ptr<WorkPiece> emptyPiece(std::size_t n) {
     const Eigen::Vector3f half = Eigen::Vector3f::Constant(static_cast<float>(n - 1) / 2.0f);
-    return std::make_unique<WorkPiece>(matrix::JOBB(half, half), new DexelData[n * n], new DexelData[n * n],
-                                       new DexelData[n * n], n, n, n, Eigen::Vector3f(1, 1, 1),
+    return std::make_unique<WorkPiece>(matrix::JOBB(half, half), std::make_unique<DexelData[]>(n * n),
+                                       std::make_unique<DexelData[]>(n * n), std::make_unique<DexelData[]>(n * n), n,
+                                       n, n, Eigen::Vector3f(1, 1, 1),
                                        Eigen::Vector3f::Zero());
 }
 

@@ -358,9 +358,9 @@ TEST(SplitterConnected, LatticePointSplitMovesASegmentRoundedPastItsEnd) {
         if (k) break;
     }
     ASSERT_NE(k, 0u);
-    auto piece = std::make_unique<WorkPiece>(matrix::JOBB(), new modifier::DexelData[17 * 17],
-                                             new modifier::DexelData[17 * 17], new modifier::DexelData[17 * 17], 17,
-                                             17, 17, Eigen::Vector3f::Constant(delta), Eigen::Vector3f::Zero());
+    auto piece = std::make_unique<WorkPiece>(matrix::JOBB(), std::make_unique<modifier::DexelData[]>(17 * 17),
+                                             std::make_unique<modifier::DexelData[]>(17 * 17),
+                                             std::make_unique<modifier::DexelData[]>(17 * 17), 17, 17, 17, Eigen::Vector3f::Constant(delta), Eigen::Vector3f::Zero());
     // Two blocks of Z rays from lattice point 2 to 14; in the first, the ray
     // (4, 4) holds only a short segment from point k.
     for (std::size_t x = 2; x <= 6; ++x)
