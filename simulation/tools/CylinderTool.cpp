@@ -13,8 +13,8 @@ CylinderTool::CylinderTool(float r, float h)
     : Tool(matrix::JOBB(Eigen::Vector3f(0.0f, 0.0f, h / 2), Eigen::Vector3f(r, r, h / 2))),
       height(h),
       radius(r),
-      cutters(r, h),
       overlap(static_cast<float>(0.1 * (0.5 * static_cast<double>(h)))),
+      cutters(r, h),
       sweptBox(-r, r, -r, r, 0.0f, h) {}
 
 std::unique_ptr<Tool> CylinderTool::fromShape(const parametric::JCylinder& shape, float /*precision*/) {

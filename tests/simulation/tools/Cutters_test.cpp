@@ -174,8 +174,11 @@ TEST(ConeCutters, AShallowRayTouchingTheApexRemovesNothing) {
         CutterRay ray;
         cutter.setDirection(u);
         cutter.cut(ray.cursor, Vector3f(0, 0, 4) - 20 * u);
-        for (float t = -99; t < 99; t += 0.5f)
-            if (std::fabs(t - 20) > 1e-3f) EXPECT_TRUE(ray.data.isFull(t)) << t;
+        for (float t = -99; t < 99; t += 0.5f) {
+            if (std::fabs(t - 20) > 1e-3f) {
+                EXPECT_TRUE(ray.data.isFull(t)) << t;
+            }
+        }
     }
 }
 
