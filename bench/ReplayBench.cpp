@@ -212,11 +212,10 @@ Figures replay(const Program& p, modifier::WorkSpace& ws, modifier::WorkPiece& p
 void report(const Program& p, const modifier::WorkPiece& piece, const Figures& f, std::size_t redrawEvery,
             bool afterOthers) {
     const double total = f.movesSeconds + f.surfaceSeconds;
-    std::cout << std::fixed;
-    std::cout << p.name << ": " << p.toolShape << " tool diameter " << p.diameter << " length " << p.length
+    std::cout << std::defaultfloat << std::setprecision(6) << p.name << ": " << p.toolShape << " tool diameter " << p.diameter << " length " << p.length
               << ", resolution " << p.resolution << ", lattice " << piece.nx << " x " << piece.ny << " x " << piece.nz
               << " points\n";
-    std::cout << std::setprecision(3) << "  moves      " << f.moves << " (" << f.steps << " steps), " << f.movesSeconds
+    std::cout << std::fixed << std::setprecision(3) << "  moves      " << f.moves << " (" << f.steps << " steps), " << f.movesSeconds
               << " s (CPU " << f.movesCpu << " s)";
     if (redrawEvery > 0)
         std::cout << " (of which " << f.redrawSeconds << " s in " << f.redraws << " redraws every " << redrawEvery
