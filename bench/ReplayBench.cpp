@@ -131,27 +131,19 @@ std::size_t peakRssBytes() {
     return static_cast<std::size_t>(usage.ru_maxrss) * 1024;  // kilobytes on Linux
 }
 
-// Estimated rays a step visits: per family, the rays whose feet fall in the
-// axis-aligned hull of the tool's box at both poses (piece frame), grown by
-// one spacing as the cutting driver grows it.
-struct VisitEstimate {
-    const modifier::WorkPiece& piece;
-    float radius, length;
+// The rays the cutting driver walked in the window of a piece's last cut:
+// exact for a step that cuts once (at a pose, or an axial move), the last of
+// the cuts of a sideways sweep otherwise. The window is emptied before each
+// step so that a step that cuts nothing counts none.
+std::size_t lastWindowRays(const modifier::IndexRange& range) {
+    std::size_t n[3];
+    for (int a = 0; a < 3; ++a) n[a] = range.max[a] > range.min[a] ? range.max[a] - range.min[a] : 0;
+    return n[1] * n[2] + n[0] * n[2] + n[0] * n[1];
+}
 
-    std::size_t rays(const Vector3f& from, const Vector3f& to) const {
-        const Vector3f lo = from.cwiseMin(to) - Vector3f(radius, radius, 0) - piece.m_delta;
-        const Vector3f hi = from.cwiseMax(to) + Vector3f(radius, radius, length) + piece.m_delta;
-        std::size_t n[3];
-        for (int a = 0; a < 3; ++a) {
-            const float first = std::ceil((lo[a] - piece.gridOrigin[a]) / piece.m_delta[a]);
-            const float last = std::floor((hi[a] - piece.gridOrigin[a]) / piece.m_delta[a]);
-            const float top = static_cast<float>(piece.counts[a] - 1);
-            const float f = std::max(first, 0.0f), l = std::min(last, top);
-            n[a] = l >= f ? static_cast<std::size_t>(l - f) + 1 : 0;
-        }
-        return n[1] * n[2] + n[0] * n[2] + n[0] * n[1];
-    }
-};
+void emptyWindow(modifier::IndexRange& range) {
+    for (int a = 0; a < 3; ++a) range.min[a] = range.max[a] = 0;
+}
 
 struct Figures {
     std::size_t moves = 0, steps = 0, redraws = 0, triangles = 0, memory = 0;
@@ -167,14 +159,14 @@ Figures replay(const Program& p, modifier::WorkSpace& ws, modifier::WorkPiece& p
     // by the stock's own offset.
     const Vector3f offset((p.stockMin.x() + p.stockMax.x()) / 2, (p.stockMin.y() + p.stockMax.y()) / 2,
                           p.stockMin.z());
-    const VisitEstimate visits{piece, p.diameter / 2, p.length};
     const float halfSpacing = piece.m_delta.minCoeff() / 2;
-    auto step = [&](const Vector3f& from, const Vector3f& to) {
+    auto step = [&](const Vector3f& to) {
         matrix::Transform pose = matrix::Transform::Identity();
         pose.translation() = to;
         tool.setTransform(pose);
+        emptyWindow(piece.indexRange);
         ws.performWork();
-        f.rayVisits += static_cast<double>(visits.rays(from, to));
+        f.rayVisits += static_cast<double>(lastWindowRays(piece.indexRange));
         ++f.steps;
     };
 
@@ -182,7 +174,7 @@ Figures replay(const Program& p, modifier::WorkSpace& ws, modifier::WorkPiece& p
     const double startCpu = cpuSeconds();
     Clock::duration redrawing{};
     Vector3f at = p.tips.front() - offset;
-    step(at, at);
+    step(at);
     for (std::size_t i = 1; i < p.tips.size(); ++i) {
         const Vector3f next = p.tips[i] - offset;
         const Vector3f d = next - at;
@@ -190,12 +182,8 @@ Figures replay(const Program& p, modifier::WorkSpace& ws, modifier::WorkPiece& p
         // move goes in poses at most half a spacing apart.
         const bool oblique = d.z() != 0 && (d.x() != 0 || d.y() != 0);
         const std::size_t parts = oblique ? std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(d.norm() / halfSpacing))) : 1;
-        Vector3f previous = at;
-        for (std::size_t k = 1; k <= parts; ++k) {
-            const Vector3f pose = k == parts ? next : at + d * (static_cast<float>(k) / static_cast<float>(parts));
-            step(previous, pose);
-            previous = pose;
-        }
+        for (std::size_t k = 1; k <= parts; ++k)
+            step(k == parts ? next : at + d * (static_cast<float>(k) / static_cast<float>(parts)));
         at = next;
         if (redrawEvery > 0 && (i + 1) % redrawEvery == 0) {
             const Clock::time_point r = Clock::now();
@@ -224,19 +212,18 @@ Figures replay(const Program& p, modifier::WorkSpace& ws, modifier::WorkPiece& p
 void report(const Program& p, const modifier::WorkPiece& piece, const Figures& f, std::size_t redrawEvery,
             bool afterOthers) {
     const double total = f.movesSeconds + f.surfaceSeconds;
-    std::cout << std::fixed;
-    std::cout << p.name << ": " << p.toolShape << " tool diameter " << p.diameter << " length " << p.length
+    std::cout << std::defaultfloat << std::setprecision(6) << p.name << ": " << p.toolShape << " tool diameter " << p.diameter << " length " << p.length
               << ", resolution " << p.resolution << ", lattice " << piece.nx << " x " << piece.ny << " x " << piece.nz
               << " points\n";
-    std::cout << std::setprecision(3) << "  moves      " << f.moves << " (" << f.steps << " steps), " << f.movesSeconds
+    std::cout << std::fixed << std::setprecision(3) << "  moves      " << f.moves << " (" << f.steps << " steps), " << f.movesSeconds
               << " s (CPU " << f.movesCpu << " s)";
     if (redrawEvery > 0)
         std::cout << " (of which " << f.redrawSeconds << " s in " << f.redraws << " redraws every " << redrawEvery
                   << " moves)";
     std::cout << "\n";
     std::cout << std::setprecision(0) << "  rates      " << static_cast<double>(f.moves) / f.movesSeconds
-              << " moves/s, " << f.rayVisits / f.movesSeconds << " ray visits/s (estimated: " << f.rayVisits
-              << " visits, the rays under the hull of each step's tool box)\n";
+              << " moves/s, " << f.rayVisits / f.movesSeconds << " ray visits/s (" << f.rayVisits
+              << " rays in the cutting windows; of a sideways sweep only its last cut's window counts, so a lower bound)\n";
     std::cout << std::setprecision(3) << "  surface    " << f.surfaceSeconds << " s (CPU " << f.surfaceCpu << " s), " << f.triangles
               << " triangles\n";
     std::cout << "  total      " << total << " s (CPU " << f.movesCpu + f.surfaceCpu << " s)\n";
