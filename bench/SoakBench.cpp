@@ -20,6 +20,7 @@
 #include "tests/LogCapture.h"
 #include "geometry/J2DLine.h"
 #include "geometry/J2DProfileList.h"
+#include "tests/simulation/RandomPose.h"
 #include "geometry/JParametric.h"
 #include "simulation/WorkPiece.h"
 #include "simulation/WorkSpace.h"
@@ -71,14 +72,6 @@ bool raysSound(const WorkPiece& p, double& material) {
     return true;
 }
 
-matrix::Transform randomRotation(std::mt19937& rng) {
-    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
-    const Eigen::Quaternionf q(unit(rng), unit(rng), unit(rng), unit(rng));
-    matrix::Transform t = matrix::Transform::Identity();
-    t.linear() = q.normalized().toRotationMatrix();
-    return t;
-}
-
 void BM_Soak(benchmark::State& state) {
     double heapFirst = 0, heapLast = 0, heapRise = 0, checks = 0, failures = 0;
     for (auto _ : state) {
@@ -112,7 +105,7 @@ void BM_Soak(benchmark::State& state) {
                 current = tools[rng() % tools.size()];
                 current->setActive(true);
             }
-            if (what <= 2) pose.linear() = randomRotation(rng).linear();
+            if (what <= 2) pose.linear() = simtest::randomRotation(rng).linear();
             Vector3f move = Vector3f::Zero();
             if (what < 12)
                 move[static_cast<int>(rng() % 3)] = 4 * unit(rng);

@@ -12,6 +12,7 @@
 
 #include "../RevolutionTestUtil.h"
 #include "../SimulationTestUtil.h"
+#include "../RandomPose.h"
 #include "geometry/JParametric.h"
 #include "simulation/WorkSpace.h"
 #include "simulation/tools/Motion.h"
@@ -20,14 +21,6 @@
 namespace {
 
 using Eigen::Vector3f;
-
-matrix::Transform randomRotation(std::mt19937& rng) {
-    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
-    const Eigen::Quaternionf q(unit(rng), unit(rng), unit(rng), unit(rng));
-    matrix::Transform pose = matrix::Transform::Identity();
-    pose.linear() = q.normalized().toRotationMatrix();
-    return pose;
-}
 
 // The material left after the tool stands at `start` (piece frame) and then
 // moves by `travel` along its own axes, with the piece at `piecePose`. The
@@ -78,10 +71,10 @@ TEST(FarFromOrigin, AMoveAlongOneToolAxisIsSweptAnywhere) {
     for (const Kind& kind : sweptKinds()) {
         for (const float distance : {1500.0f, 3000.0f, 7500.0f}) {
             for (int trial = 0; trial < 6; ++trial) {
-                matrix::Transform piecePose = randomRotation(rng);
+                matrix::Transform piecePose = simtest::randomRotation(rng);
                 Vector3f away(unit(rng), unit(rng), unit(rng));
                 piecePose.translation() = distance * away.normalized();
-                matrix::Transform start = randomRotation(rng);
+                matrix::Transform start = simtest::randomRotation(rng);
                 start.translation() = Vector3f(2 * unit(rng), 2 * unit(rng), 5 + 2 * unit(rng));
                 matrix::Transform atOrigin = piecePose;
                 atOrigin.translation().setZero();

@@ -16,6 +16,7 @@
 #include "../RevolutionTestUtil.h"
 #include "ToolOracle.h"
 #include "geometry/J2DLine.h"
+#include "../RandomPose.h"
 #include "geometry/JParametric.h"
 #include "simulation/WorkSpace.h"
 #include "simulation/tools/Tool.h"
@@ -67,14 +68,6 @@ std::vector<Kind> kinds() {
     return k;
 }
 
-matrix::Transform randomRotation(std::mt19937& rng) {
-    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
-    const Eigen::Quaternionf q(unit(rng), unit(rng), unit(rng), unit(rng));
-    matrix::Transform t = matrix::Transform::Identity();
-    t.linear() = q.normalized().toRotationMatrix();
-    return t;
-}
-
 // Far from the origin the poses themselves round by ~1e-3: points closer
 // than this to the removed volume's boundary are not judged.
 constexpr float kFarMargin = 0.01f;
@@ -89,9 +82,9 @@ TEST(FarOracle, PureTranslationsOfEveryKindAnywhere) {
                 for (const Vector3f& move : moves) {
                     SCOPED_TRACE(std::string(kind.name) + (swept ? " sweep" : " jump") + " trial " +
                                  std::to_string(trial));
-                    matrix::Transform piecePose = randomRotation(rng);
+                    matrix::Transform piecePose = simtest::randomRotation(rng);
                     piecePose.translation() = Vector3f(1e4f * unit(rng), 1e4f * unit(rng), 1e4f * unit(rng));
-                    matrix::Transform start = randomRotation(rng);
+                    matrix::Transform start = simtest::randomRotation(rng);
                     if (swept && kind.alignedSweeps)
                         start.linear() = Eigen::AngleAxisf(3.14159265f * unit(rng), Vector3f::UnitZ()).toRotationMatrix();
                     start.translation() = Vector3f(1.5f * unit(rng), 1.5f * unit(rng), 5 + 1.5f * unit(rng));
