@@ -4,17 +4,26 @@
 
 #include "simulation/RigidTransform.h"
 #include "simulation/WorkPiece.h"
+#include "simulation/tools/Motion.h"
 #include "simulation/tools/Tool.h"
 
 namespace modifier {
 
 namespace {
 
+// The largest absolute coordinate of the translations a relative pose rel
+// is computed from, and of its own: the scale of its rounding.
+float poseMagnitude(const Tool& t, const WorkPiece& p, const matrix::Transform& rel) {
+    return std::max({t.pose.translation().cwiseAbs().maxCoeff(), p.pose.translation().cwiseAbs().maxCoeff(),
+                     rel.translation().cwiseAbs().maxCoeff()});
+}
+
 ItemPair makePair(Tool* t, WorkPiece* p) {
     ItemPair pair;
     pair.tool = t;
     pair.piece = p;
     matrix::getRelativeTransform(pair.rel, t->pose, p->pose);
+    pair.relMagnitude = poseMagnitude(*t, *p, pair.rel);
     return pair;
 }
 
@@ -84,7 +93,14 @@ bool WorkSpace::performWork() {
             matrix::Transform rel;
             matrix::getRelativeTransform(rel, tool.pose, piece.pose);
             matrix::getRelativeTransform(motion, rel, pair.rel);
+            // The motion carries the rounding of every pose it was computed
+            // from, the previous ones included.
+            const float magnitude = poseMagnitude(tool, piece, rel);
+            tool.motionSlack = motionSlack(std::max(magnitude, pair.relMagnitude));
             pair.rel = rel;
+            pair.relMagnitude = magnitude;
+        } else {
+            tool.motionSlack = 0.0f;
         }
         if (piece.active && tool.active) {
             // A stored pose that was never cut is no start of a sweep: the

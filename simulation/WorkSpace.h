@@ -22,6 +22,8 @@ struct ItemPair {
     // (a new pair, or a step where the tool or the piece was inactive) is no
     // starting point of a sweep.
     bool relCut = false;
+    // The largest coordinate of the translations `rel` was computed from.
+    float relMagnitude = 0.0f;
 };
 
 // Accepts the pairs of the tool being removed.

@@ -42,9 +42,10 @@ void chooseCutters(Cutter* out[3], const Eigen::Vector3f& axis, Cutter* parallel
     }
 }
 
-AxisMove classifyAxisMove(const matrix::Transform& motion, float gap) {
+AxisMove classifyAxisMove(const matrix::Transform& motion, float gap, float slack) {
     AxisMove move;
-    if (!isPureTranslation(motion)) return move;
+    if (!isPureTranslation(motion, slack) || !(gap > 0.0f)) return move;
+    gap += slack;
     const Eigen::Vector3f t = motion.translation();
     move.travel = t;
     move.lateral = std::hypot(t[0], t[1]);

@@ -37,8 +37,9 @@ struct AxisMove {
 // and its lateral part is not, along the axis when its axial part reaches
 // the gap and both lateral components stay below it; anything else (a
 // rotation, a travel of 2^-16 or less, an oblique or a sub-gap move) is cut
-// at the current pose. A gap of 0 never sweeps.
-AxisMove classifyAxisMove(const matrix::Transform& motion, float gap);
+// at the current pose. A gap of 0 never sweeps. The slack the motion's
+// rounding may bring (see motionSlack) widens the gap.
+AxisMove classifyAxisMove(const matrix::Transform& motion, float gap, float slack = 0.0f);
 
 // The rigid frame of a sideways sweep by (tx, ty) across the z axis: x' is
 // the tool axis, z' points back along the motion, y' = z' x x'. The lateral

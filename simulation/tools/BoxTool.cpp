@@ -31,7 +31,8 @@ std::unique_ptr<Tool> BoxTool::fromShape(const parametric::JBox& box, float /*pr
 void BoxTool::cut(WorkPiece& piece, const matrix::Transform& rel, const matrix::Transform& motion) {
     matrix::JOBB box = obb;
     Cutter* const cutters[3] = {&cutter, &cutter, &cutter};
-    const int axis = isPureTranslation(motion) ? sweepAxis(motion.translation(), sweptGap) : -1;
+    const int axis =
+        isPureTranslation(motion, motionSlack) ? sweepAxis(motion.translation(), widenedGap()) : -1;
     if (axis < 0) {
         box.transform(rel);
         cutter.setBounds(-halfX, halfX, -halfY, halfY, 0.0f, fullHeight);

@@ -26,7 +26,7 @@ void ConeTool::cut(WorkPiece& piece, const matrix::Transform& rel, const matrix:
     const Eigen::Vector3f axis = rel.linear().col(2);
     const float h = height, r = radius;
     Cutter* out[3];
-    const AxisMove move = classifyAxisMove(motion, sweptGap);
+    const AxisMove move = classifyAxisMove(motion, sweptGap, motionSlack);
     const float tz = move.travel[2];
     if (move.kind == AxisMove::Sideways) {
         // The prism between the previous and the current axis line, then the

@@ -26,7 +26,7 @@ void CylinderTool::cut(WorkPiece& piece, const matrix::Transform& rel, const mat
     const Eigen::Vector3f axis = rel.linear().col(2);
     const float h = height, r = radius;
     Cutter* out[3];
-    const AxisMove move = classifyAxisMove(motion, sweptGap);
+    const AxisMove move = classifyAxisMove(motion, sweptGap, motionSlack);
     switch (move.kind) {
         case AxisMove::AtPose: {
             matrix::JOBB box = obb;

@@ -6,13 +6,29 @@
 
 namespace modifier {
 
-bool isPureTranslation(const matrix::Transform& motion) {
+namespace {
+
+// Poses, their inverses and their products each round every coordinate by
+// up to an ulp of the largest one; a rotated pose spreads that over the
+// three tool axes.
+constexpr float MOTION_SLACK_ULPS = 8.0f;
+
+}  // namespace
+
+float motionSlack(float magnitude) {
+    if (!(magnitude > 0.0f)) return 0.0f;
+    if (!std::isfinite(magnitude)) return magnitude;
+    const float ulp = std::nextafter(magnitude, INFINITY) - magnitude;
+    return MOTION_SLACK_ULPS * ulp;
+}
+
+bool isPureTranslation(const matrix::Transform& motion, float slack) {
     const auto& m = motion.matrix();
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
             if (!(std::fabs(m(r, c) - (r == c ? 1.0f : 0.0f)) < geom::EPS16)) return false;
     const Eigen::Vector3f t = motion.translation();
-    return std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]) > geom::EPS16;
+    return std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]) > geom::EPS16 + slack;
 }
 
 int sweepAxis(const Eigen::Vector3f& m, float gap) {

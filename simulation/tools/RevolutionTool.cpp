@@ -117,7 +117,8 @@ void RevolutionTool::cut(WorkPiece& piece, const matrix::Transform& rel, const m
     // A sideways sweep: a pure translation with almost no axial part, and a
     // lateral travel long enough to give the sweep frame its directions.
     const float lateral = std::sqrt(t[0] * t[0] + t[1] * t[1]);
-    const bool swept = isPureTranslation(motion) && sweptGap > std::fabs(t[2]) && lateral > e;
+    const bool swept =
+        isPureTranslation(motion, motionSlack) && widenedGap() > std::fabs(t[2]) && lateral > e;
 
     Cutter* cutters[3];
     if (swept) {

@@ -20,7 +20,7 @@ void SphereTool::cut(WorkPiece& piece, const matrix::Transform& rel, const matri
     Cutter* const balls[3] = {&ball, &ball, &ball};
     const float r = radius;
     // Every pure translation is swept, however short: the gap is not read.
-    if (!isPureTranslation(motion)) {
+    if (!isPureTranslation(motion, motionSlack)) {
         matrix::JOBB box = obb;
         box.transform(rel);
         piece.cut(box, balls, colorId, rel);

@@ -32,7 +32,16 @@ public:
     // when the tool picks the axis it sweeps along.
     float sweptGap = SWEPT_GAP;
 
+    // The rounding the current step's motion may carry (see motionSlack),
+    // set by the work space from the magnitude of the poses the motion was
+    // computed from; the tool adds it to sweptGap. 0 when the tool is cut
+    // directly.
+    float motionSlack = 0.0f;
+
 protected:
+    // sweptGap widened by motionSlack; a gap of 0 (never sweep) stays 0.
+    float widenedGap() const { return sweptGap > 0.0f ? sweptGap + motionSlack : sweptGap; }
+
     Tool() = default;
     explicit Tool(const matrix::JOBB& box) : WorkItem(box) {}
 };

@@ -102,6 +102,21 @@ inline const modifier::DexelData& ray(const modifier::WorkPiece& p, int family, 
     }
 }
 
+// The material a piece holds: the length of every segment of every ray,
+// summed over the three families.
+inline double materialLength(const modifier::WorkPiece& p) {
+    const std::size_t n[3] = {p.nx, p.ny, p.nz};
+    double sum = 0;
+    for (int f = 0; f < 3; ++f) {
+        const int ia = f == 0 ? 1 : 0, ib = f == 2 ? 1 : 2;
+        for (std::size_t a = 0; a < n[ia]; ++a)
+            for (std::size_t b = 0; b < n[ib]; ++b)
+                for (const modifier::DexelSegment& s : ray(p, f, a, b))
+                    sum += static_cast<double>(s.m_upper.height) - s.m_lower.height;
+    }
+    return sum;
+}
+
 // Every ray of every family keeps its segments sorted, disjoint and finite.
 inline ::testing::AssertionResult piecesRaysAreSound(const modifier::WorkPiece& p) {
     const std::size_t n[3] = {p.nx, p.ny, p.nz};
