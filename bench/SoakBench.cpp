@@ -73,7 +73,7 @@ bool raysSound(const WorkPiece& p, double& material) {
 }
 
 void BM_Soak(benchmark::State& state) {
-    double heapFirst = 0, heapLast = 0, heapRise = 0, checks = 0, failures = 0;
+    double heapFirst = 0, heapLast = 0, heapRise = 0, modelFirst = 0, modelLast = 0, checks = 0, failures = 0;
     for (auto _ : state) {
         std::mt19937 rng(2026);
         std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
@@ -128,7 +128,12 @@ void BM_Soak(benchmark::State& state) {
                     stock->createGridFaces(false);
                 }
                 const double heap = static_cast<double>(mallinfo2().uordblks);
-                if (checks == 0) heapFirst = heap;
+                const double model = static_cast<double>(stock->getMemoryUsage());
+                if (checks == 0) {
+                    heapFirst = heap;
+                    modelFirst = model;
+                }
+                modelLast = model;
                 if (step == kSteps / 2) heapMid = heap;
                 if (step > kSteps / 2) heapRise = std::max(heapRise, heap - heapMid);
                 heapLast = heap;
@@ -141,6 +146,10 @@ void BM_Soak(benchmark::State& state) {
     state.counters["heap_MB_first_check"] = heapFirst / 1e6;
     state.counters["heap_MB_last_check"] = heapLast / 1e6;
     state.counters["heap_MB_rise_second_half"] = heapRise / 1e6;
+    // The library's own figure for the piece (rays, segments, cells and the
+    // joined surface): what of the heap's growth the model itself accounts for.
+    state.counters["model_MB_first_check"] = modelFirst / 1e6;
+    state.counters["model_MB_last_check"] = modelLast / 1e6;
 }
 BENCHMARK(BM_Soak)->Iterations(1)->Unit(benchmark::kSecond);
 
