@@ -6,8 +6,6 @@
 
 #include "geometry/DiagnosticLog.h"
 
-#include "geometry/DiagnosticLog.h"
-
 namespace modifier {
 
 namespace {
@@ -60,6 +58,16 @@ IndexSpan IndexSpan::grown(std::size_t n) const {
     if (g.least > 0) --g.least;
     if (g.greatest + 1 < n) ++g.greatest;
     return g;
+}
+
+bool latticeCellOf(const Eigen::Vector3f& point, const Eigen::Vector3f& origin, const Eigen::Vector3f& delta,
+                   const std::size_t n[3], std::size_t base[3]) {
+    for (int a = 0; a < 3; ++a) {
+        const float v = (point[a] - origin[a]) / delta[a];
+        if (!(v >= 0.0f && v <= static_cast<float>(n[a] - 1))) return false;
+        base[a] = static_cast<std::size_t>(std::floor(v));
+    }
+    return true;
 }
 
 IndexSpan heightSpan(float low, float high, float delta, std::size_t n) {

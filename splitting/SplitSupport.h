@@ -20,6 +20,12 @@ namespace modifier {
 // the point or the result is not finite.
 std::optional<Eigen::Vector3f> innerPointInPiece(const WorkPiece& piece, const Eigen::Vector3f& point);
 
+// The lattice cell that holds a point of the piece's frame: the indices of
+// its lowest corner in base. False when the point lies outside the lattice
+// or is not a number.
+bool latticeCellOf(const Eigen::Vector3f& point, const Eigen::Vector3f& origin, const Eigen::Vector3f& delta,
+                   const std::size_t n[3], std::size_t base[3]);
+
 // A range of lattice indices [least, greatest] on one axis; empty until
 // something widens it.
 struct IndexSpan {

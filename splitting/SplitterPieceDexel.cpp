@@ -101,11 +101,7 @@ std::unique_ptr<WorkPiece> SplitterPieceDexel::split(bool) {
 
 bool SplitterPieceDexel::findStartDexel() {
     std::size_t base[3];
-    for (int a = 0; a < 3; ++a) {
-        const float v = (point[a] - origin[a]) / delta[a];
-        if (!(v >= 0.0f && v <= static_cast<float>(n[a] - 1))) return false;
-        base[a] = static_cast<std::size_t>(std::floor(v));
-    }
+    if (!latticeCellOf(point, origin, delta, n, base)) return false;
     // The corners of the lattice cell that holds the point, in order.
     for (std::size_t corner = 0; corner < 8; ++corner) {
         const std::size_t a = base[0] + ((corner >> 2) & 1);
