@@ -1,5 +1,6 @@
 #include "simulation/WorkPiece.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <limits>
@@ -107,9 +108,17 @@ WorkPiece::WorkPiece(const matrix::JOBB& box, std::unique_ptr<DexelData[]> x, st
 WorkPiece::~WorkPiece() = default;
 
 void WorkPiece::createCells(std::size_t cx, std::size_t cy, std::size_t cz) {
-    cellBuffers.reset(newArray<TriangleBuffer>(cx * cy * cz));
-    // New cells take the piece's colour, so a resize keeps what setColor set.
-    for (std::size_t i = 0; i < cx * cy * cz; ++i) cellBuffers[i].pieceColor = colorId;
+    const std::size_t n = cx * cy * cz;
+    std::unique_ptr<std::uint8_t[]> dirty(newArray<std::uint8_t>(n));
+    std::unique_ptr<TriangleBuffer[]> buffers(newArray<TriangleBuffer>(n));
+    // New cells take the piece's colour, so a resize keeps what setColor set;
+    // their dirty flags live side by side in cellDirty.
+    for (std::size_t i = 0; i < n; ++i) {
+        buffers[i].pieceColor = colorId;
+        buffers[i].dirty.keepIn(&dirty[i]);
+    }
+    cellBuffers = std::move(buffers);
+    cellDirty = std::move(dirty);
     cellCounts[0] = cx;
     cellCounts[1] = cy;
     cellCounts[2] = cz;
@@ -285,7 +294,7 @@ void WorkPiece::setColor(const geom::Color& c) {
 }
 
 void WorkPiece::setDirty() {
-    for (std::size_t i = 0, n = cellCount(); i < n; ++i) cellBuffers[i].dirty = true;
+    std::fill_n(cellDirty.get(), cellCount(), std::uint8_t(1));
 }
 
 std::size_t WorkPiece::getMemoryUsage(const DexelData* begin, const DexelData* end) {

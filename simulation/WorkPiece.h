@@ -10,6 +10,7 @@
 // index i*cy*cz + j*cz + k, each with its own triangle buffer.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include <Eigen/Core>
@@ -109,6 +110,9 @@ public:
     std::unique_ptr<DexelData[]> dexelsY;
     std::unique_ptr<DexelData[]> dexelsZ;
     std::size_t nx, ny, nz;  // lattice points per axis
+    // One byte per cell, 1 when the cell is dirty: the cell buffers keep their
+    // dirty flags here.
+    std::unique_ptr<std::uint8_t[]> cellDirty;
     std::unique_ptr<TriangleBuffer[]> cellBuffers;
     TriangleBuffer surface;  // every cell's triangles end to end
     std::size_t cellStrides[3] = {0, 0, 0};

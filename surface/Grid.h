@@ -16,6 +16,7 @@
 #include "simulation/Lattice.h"
 #include "surface/Loop.h"
 #include "surface/NodeFinder.h"
+#include "surface/SurfaceJoin.h"
 #include "simulation/TriangleBuffer.h"
 
 namespace modifier {
@@ -63,6 +64,7 @@ public:
     std::vector<NodeMove> moves;                           // of the last createFaces
     CellWalls walls;                                       // kinds of the walls between the piece's cells
     FaceMask refinedWalls = NO_FACES;                      // faces of the current cell on refined walls
+    SurfaceJoin join;                                      // the piece's surface as a join of its cells
 };
 
 // The lattice step a surface skip of n asks for: n when it divides 8 (1, 2,

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <iostream>
 #include <unordered_map>
 #include <vector>
@@ -64,7 +66,9 @@ int columnState(const DexelData& ray, float lo, float hi) {
 // the ray nodes their rebuilds moved.
 class CellRebuild {
 public:
-    CellRebuild(WorkPiece& piece, Grid& grid, bool refine)
+    // dirty: the dirty cells, ascending (unused when refining: then every
+    // cell is rebuilt).
+    CellRebuild(WorkPiece& piece, Grid& grid, bool refine, const std::vector<std::size_t>& dirty)
         : piece_(piece),
           grid_(grid),
           refine_(refine),
@@ -72,7 +76,15 @@ public:
           origins_{cellOrigins(cells_[0], piece.m_delta.x()), cellOrigins(cells_[1], piece.m_delta.y()),
                    cellOrigins(cells_[2], piece.m_delta.z())} {
         // Fanned cells meet the refined cells that stay on refined walls.
-        grid_.walls.prepare(cells_, refine_, [&piece](std::size_t index) { return piece.cellBuffers[index].dirty; });
+        const std::uint8_t* flags = piece.cellDirty.get();
+        grid_.walls.prepare(cells_, refine_, dirty, [flags](std::size_t index) { return flags[index] != 0; });
+    }
+
+    // Rebuilds the cell with index `index`.
+    void rebuildCell(std::size_t index) {
+        const std::size_t cell[3] = {index / piece_.cellStrides[0], (index / piece_.cellStrides[1]) % cells_[1],
+                                     index % cells_[2]};
+        rebuildCell(cell);
     }
 
     std::size_t cellIndex(const std::size_t c[3]) const {
@@ -162,10 +174,23 @@ private:
     std::vector<float> origins_[3];
 };
 
-// The piece's surface: every cell's triangles end to end, anew.
-void joinCells(WorkPiece& piece) {
-    piece.surface.clear();
-    for (std::size_t i = 0, n = piece.cellCount(); i < n; ++i) piece.surface.append(piece.cellBuffers[i]);
+// The dirty cells of a piece, ascending.
+std::vector<std::size_t> dirtyCells(const WorkPiece& piece) {
+    std::vector<std::size_t> dirty;
+    const std::uint8_t* flags = piece.cellDirty.get();
+    const std::size_t n = piece.cellCount();
+    std::size_t i = 0;
+    // Eight flags at a time: most cells are clean.
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, flags + i, sizeof word);
+        if (word == 0) continue;
+        for (std::size_t k = i; k < i + 8; ++k)
+            if (flags[k]) dirty.push_back(k);
+    }
+    for (; i < n; ++i)
+        if (flags[i]) dirty.push_back(i);
+    return dirty;
 }
 
 }  // namespace
@@ -229,29 +254,37 @@ void WorkPiece::createGridFaces(bool all) {
     geom::diagnosticLog() << "grid_delta_z=" << static_cast<double>(CELL_SPACINGS_F * m_delta.z()) << "  z=" << static_cast<double>(m_delta.z())
               << std::endl;
 #endif
-    surface.clear();
-    CellRebuild rebuild(*this, surfaceGrid(), all);
-    std::size_t c[3];
-    for (c[0] = 0; c[0] < cellCounts[0]; ++c[0])
-        for (c[1] = 0; c[1] < cellCounts[1]; ++c[1])
-            for (c[2] = 0; c[2] < cellCounts[2]; ++c[2]) {
-                TriangleBuffer& buffer = cellBuffers[rebuild.cellIndex(c)];
-                if (all || buffer.dirty) rebuild.rebuildCell(c);
-                buffer.dirty = false;
-                surface.append(buffer);
-            }
-    const std::size_t firstPass = rebuild.rebuilt.size();
-
-    for (int round = 0; !rebuild.moves.empty() && round < MAX_FOLLOW_UP_ROUNDS; ++round) {
-        for (std::size_t index : rebuild.cellsToRevisit()) {
-            const std::size_t cell[3] = {index / cellStrides[0], (index / cellStrides[1]) % cellCounts[1],
-                                         index % cellCounts[2]};
-            rebuild.rebuildCell(cell);
+    Grid& g = surfaceGrid();
+    const std::size_t count = cellCount();
+    try {
+        const std::vector<std::size_t> dirty = all ? std::vector<std::size_t>() : dirtyCells(*this);
+        CellRebuild rebuild(*this, g, all, dirty);
+        if (all) {
+            for (std::size_t index = 0; index < count; ++index) rebuild.rebuildCell(index);
+            std::fill_n(cellDirty.get(), count, std::uint8_t(0));
+        } else {
+            for (std::size_t index : dirty) rebuild.rebuildCell(index);
+            for (std::size_t index : dirty) cellDirty[index] = 0;
         }
-    }
 
-    // Cells rebuilt again: join them all anew.
-    if (rebuild.rebuilt.size() > firstPass) joinCells(*this);
+        for (int round = 0; !rebuild.moves.empty() && round < MAX_FOLLOW_UP_ROUNDS; ++round)
+            for (std::size_t index : rebuild.cellsToRevisit()) rebuild.rebuildCell(index);
+
+        // The surface: every cell's triangles end to end, patched where cells
+        // were rebuilt.
+        if (all) {
+            g.join.joinAll(surface, cellBuffers.get(), count);
+        } else {
+            std::vector<std::size_t>& changed = rebuild.rebuilt;
+            std::sort(changed.begin(), changed.end());
+            changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+            g.join.update(surface, cellBuffers.get(), count, changed);
+        }
+    } catch (...) {
+        // Cells may have been rebuilt that the surface does not show.
+        g.join.forget();
+        throw;
+    }
 #ifndef _WIN32
     geom::diagnosticLog() << "----------------" << std::endl;
 #endif

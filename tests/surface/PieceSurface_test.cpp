@@ -118,13 +118,15 @@ TEST(PieceSurface, SurfaceIsTheCellsEndToEnd) {
 TEST(PieceSurface, NothingDirtyRebuildsNothing) {
     auto piece = simtest::boxStock(7, 7, 7, 1.0f);
     rebuild(*piece, false);
-    const std::vector<float> before = piece->surface.vertices;
-    // A cell that is not dirty keeps whatever it holds.
+    const modifier::TriangleBuffer before = piece->surface;
+    // A cell that is not dirty is not rebuilt: it keeps whatever it holds,
+    // and the surface stays as it was.
     piece->cellBuffers[0].vertices[0] += 1.0f;
     rebuild(*piece, false);
-    ASSERT_EQ(piece->surface.vertices.size(), before.size());
-    EXPECT_EQ(piece->surface.vertices[0], before[0] + 1.0f);
-    EXPECT_TRUE(std::equal(before.begin() + 1, before.end(), piece->surface.vertices.begin() + 1));
+    EXPECT_EQ(piece->cellBuffers[0].vertices[0], before.vertices[0] + 1.0f);
+    EXPECT_EQ(piece->surface.vertices, before.vertices);
+    EXPECT_EQ(piece->surface.normals, before.normals);
+    EXPECT_EQ(piece->surface.colours, before.colours);
 }
 
 TEST(PieceSurface, CellWithoutBoundaryIsEmpty) {
