@@ -1,6 +1,7 @@
 #include "surface/SurfaceJoin.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 
@@ -60,25 +61,45 @@ void resize(TriangleBuffer& surface, std::size_t vertices) {
 }  // namespace
 
 void SurfaceJoin::joinAll(TriangleBuffer& surface, const TriangleBuffer* cells, std::size_t count) {
-    offsets_.clear();
+    known_ = false;
     surface.clear();
+    bool regular = true;
     try {
-        std::vector<std::size_t> offsets(count + 1);
-        bool regular = true;
         for (std::size_t i = 0; i < count; ++i) {
-            offsets[i] = surface.colours.size();
             regular = regular && consistent(cells[i]);
             surface.append(cells[i]);
         }
-        offsets[count] = surface.colours.size();
-        // A cell whose arrays disagree leaves no layout to patch: the next
-        // update joins anew.
-        if (regular) offsets_ = std::move(offsets);
     } catch (...) {
         // Never leave arrays of different lengths to be drawn.
         surface.clear();
         throw;
     }
+    // A cell whose arrays disagree leaves no layout to patch: the next
+    // update joins anew.
+    if (!regular) return;
+    local_.assign(count, 0);
+    blockStarts_.assign((count + BLOCK - 1) / BLOCK, 0);
+    std::size_t start = 0;
+    for (std::size_t b = 0; b < blockStarts_.size(); ++b) {
+        std::size_t size = 0;
+        if (!layBlock(b, cells, size)) return;
+        blockStarts_[b] = start;
+        start += size;
+    }
+    vertices_ = start;
+    known_ = vertices_ == surface.colours.size();
+}
+
+bool SurfaceJoin::layBlock(std::size_t b, const TriangleBuffer* cells, std::size_t& size) {
+    const std::size_t end = std::min(local_.size(), (b + 1) * BLOCK);
+    std::size_t at = 0;
+    for (std::size_t c = b * BLOCK; c < end; ++c) {
+        if (at > UINT32_MAX) return false;
+        local_[c] = static_cast<std::uint32_t>(at);
+        at += cells[c].vertexCount();
+    }
+    size = at;
+    return true;
 }
 
 void SurfaceJoin::update(TriangleBuffer& surface, const TriangleBuffer* cells, std::size_t count,
@@ -96,12 +117,12 @@ void SurfaceJoin::update(TriangleBuffer& surface, const TriangleBuffer* cells, s
     std::ptrdiff_t shift = 0;
     for (std::size_t i = 0; i < changed.size(); ++i) {
         const std::size_t c = changed[i];
-        shift += static_cast<std::ptrdiff_t>(cells[c].vertexCount()) -
-                 static_cast<std::ptrdiff_t>(offsets_[c + 1] - offsets_[c]);
-        const std::size_t end = i + 1 < changed.size() ? offsets_[changed[i + 1]] : offsets_[count];
-        runs.push_back(Run{offsets_[c + 1], end - offsets_[c + 1], shift});
+        const std::size_t from = offset(c + 1);
+        shift += static_cast<std::ptrdiff_t>(cells[c].vertexCount()) - static_cast<std::ptrdiff_t>(from - offset(c));
+        const std::size_t end = offset(i + 1 < changed.size() ? changed[i + 1] : count);
+        runs.push_back(Run{from, end - from, shift});
     }
-    const std::size_t before = offsets_[count];
+    const std::size_t before = vertices_;
     const std::size_t after = before + static_cast<std::size_t>(shift);
     try {
         if (after > before) resize(surface, after);
@@ -111,7 +132,7 @@ void SurfaceJoin::update(TriangleBuffer& surface, const TriangleBuffer* cells, s
         std::ptrdiff_t shiftBefore = 0;
         for (std::size_t i = 0; i < changed.size(); ++i) {
             const TriangleBuffer& cell = cells[changed[i]];
-            const std::size_t at = offsets_[changed[i]] + static_cast<std::size_t>(shiftBefore);
+            const std::size_t at = offset(changed[i]) + static_cast<std::size_t>(shiftBefore);
             place(surface.vertices, COORDINATES, at, cell.vertices);
             place(surface.normals, COORDINATES, at, cell.normals);
             place(surface.colours, 1, at, cell.colours);
@@ -119,20 +140,34 @@ void SurfaceJoin::update(TriangleBuffer& surface, const TriangleBuffer* cells, s
         }
         if (after < before) resize(surface, after);
     } catch (...) {
-        offsets_.clear();
+        known_ = false;
         surface.clear();
         throw;
     }
-    for (std::size_t i = 0; i < changed.size(); ++i) {
-        if (runs[i].shift == 0) continue;
-        const std::size_t last = i + 1 < changed.size() ? changed[i + 1] : count;
-        const std::size_t s = static_cast<std::size_t>(runs[i].shift);
-        for (std::size_t c = changed[i] + 1; c <= last; ++c) offsets_[c] += s;
+
+    // New local offsets in the blocks holding a rebuilt cell; every block
+    // from the first of them on starts anew.
+    std::size_t next = 0;
+    std::size_t start = blockStarts_[changed[0] / BLOCK];
+    for (std::size_t b = changed[0] / BLOCK; b < blockStarts_.size(); ++b) {
+        const std::size_t oldEnd = b + 1 < blockStarts_.size() ? blockStarts_[b + 1] : vertices_;
+        std::size_t size = oldEnd - blockStarts_[b];
+        if (next < changed.size() && changed[next] / BLOCK == b) {
+            if (!layBlock(b, cells, size)) {
+                known_ = false;
+                return;
+            }
+            while (next < changed.size() && changed[next] / BLOCK == b) ++next;
+        }
+        blockStarts_[b] = start;
+        start += size;
     }
+    vertices_ = start;
+    known_ = vertices_ == after;
 }
 
 bool SurfaceJoin::matches(const TriangleBuffer& surface, std::size_t count) const {
-    return offsets_.size() == count + 1 && offsets_[count] == surface.colours.size() && consistent(surface);
+    return known_ && local_.size() == count && vertices_ == surface.colours.size() && consistent(surface);
 }
 
 }  // namespace modifier

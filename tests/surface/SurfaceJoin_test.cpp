@@ -87,6 +87,32 @@ INSTANTIATE_TEST_SUITE_P(
         PatchCase{"from an empty surface", {0, 0, 0, 0, 0, 0, 0, 0}, {{3, 12}, {6, 3}}},
         PatchCase{"nothing changed", {3, 0, 6}, {}}));
 
+// Thousands of cells: the offsets of cells in other blocks than the rebuilt
+// ones follow too, whether a block holds one rebuilt cell, several or none.
+TEST(SurfaceJoin, PatchesAcrossBlocksOfCells) {
+    std::vector<TriangleBuffer> cells(2600);
+    for (std::size_t i = 0; i < cells.size(); ++i) fill(cells[i], i, 3 * (i % 4), 1);
+    SurfaceJoin join;
+    TriangleBuffer surface;
+    join.joinAll(surface, cells.data(), cells.size());
+    const std::vector<std::vector<std::pair<std::size_t, std::size_t>>> rounds = {
+        {{5, 30}, {1023, 0}, {1024, 9}, {1500, 0}, {2047, 60}, {2599, 3}},
+        {{0, 0}, {1, 0}, {2048, 90}},
+        {{1022, 12}, {2598, 0}},
+        {{700, 3}}};
+    int generation = 2;
+    for (const auto& round : rounds) {
+        std::vector<std::size_t> changed;
+        for (const auto& a : round) {
+            fill(cells[a.first], a.first, a.second, generation);
+            changed.push_back(a.first);
+        }
+        join.update(surface, cells.data(), cells.size(), changed);
+        ASSERT_TRUE(sameArrays(surface, joined(cells))) << "round " << generation - 1;
+        ++generation;
+    }
+}
+
 TEST(SurfaceJoin, SurfaceMadeElsewhereIsJoinedAnew) {
     std::vector<TriangleBuffer> cells(6);
     for (std::size_t i = 0; i < cells.size(); ++i) fill(cells[i], i, 3 * i, 1);
