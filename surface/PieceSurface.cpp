@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -62,6 +63,91 @@ int columnState(const DexelData& ray, float lo, float hi) {
     return 0;
 }
 
+// The one segment of a ray, copied out of its list so that a pass over
+// many cells reads the rays from one compact array: its two end heights;
+// both +infinity for an empty ray, and a NaN lower end for a ray of several
+// segments, whose state must be read from the ray itself.
+struct RaySpan {
+    float lower, upper;
+};
+
+RaySpan spanOf(const DexelData& ray) {
+    auto it = ray.begin();
+    if (it == ray.end()) return RaySpan{INFINITY, INFINITY};
+    const DexelSegment& first = *it;
+    if (++it != ray.end()) return RaySpan{NAN, NAN};
+    return RaySpan{first.m_lower.height, first.m_upper.height};
+}
+
+// columnState of a ray from its span; the same answer for one segment or
+// none (see columnState).
+int spanState(const RaySpan& span, const DexelData& ray, float lo, float hi) {
+    if (std::isnan(span.lower)) return columnState(ray, lo, hi);
+    if (span.upper < lo || span.lower > hi) return 0;
+    return span.lower < lo && span.upper > hi ? 1 : -1;
+}
+
+// Whether every ray of the cell at dexel indices (ix0, iy0, iz0), the
+// grid's cell origin set, has one and the same state over the whole cell;
+// state(axis, ray index, lo, hi) is the columnState of a ray.
+template <typename State>
+bool uniformCell(const WorkPiece& p, const Grid& g, std::size_t ix0, std::size_t iy0, std::size_t iz0,
+                 State&& stateOf) {
+    // The lattice heights are accumulated in single precision: a margin of a
+    // ten-thousandth of the cell keeps ends near its walls undecided.
+    const std::size_t s = g.step;
+    float lo[3], hi[3];
+    for (std::size_t a = 0; a < 3; ++a) {
+        const float length = CELL_SPACINGS_F * p.m_delta[a];
+        lo[a] = g.cellOrigin[a] - 1e-4f * length;
+        hi[a] = g.cellOrigin[a] + length * (1.0f + 1e-4f);
+    }
+    int state = -2;
+    auto same = [&](std::size_t a, std::size_t index) {
+        const int st = stateOf(a, index, lo[a], hi[a]);
+        if (st < 0 || (state >= 0 && st != state)) return false;
+        state = st;
+        return true;
+    };
+    const std::size_t ny = p.ny, nz = p.nz;
+    for (std::size_t u = 0; u <= CELL_SPACINGS; u += s)
+        for (std::size_t v = 0; v <= CELL_SPACINGS; v += s)
+            if (!same(0, (iy0 + u) * nz + (iz0 + v)) || !same(1, (ix0 + u) * nz + (iz0 + v)) ||
+                !same(2, (ix0 + u) * ny + (iy0 + v)))
+                return false;
+    return true;
+}
+
+// The spans of every ray of a piece, family by family (X, Y, Z), each in ray
+// index order.
+class RaySpans {
+public:
+    explicit RaySpans(const WorkPiece& p) {
+        const std::size_t sizes[3] = {p.ny * p.nz, p.nx * p.nz, p.nx * p.ny};
+        const DexelData* families[3] = {p.dexelsX.get(), p.dexelsY.get(), p.dexelsZ.get()};
+        for (std::size_t a = 0; a < 3; ++a) {
+            spans_[a].resize(sizes[a]);
+            rays_[a] = families[a];
+            for (std::size_t i = 0; i < sizes[a]; ++i) spans_[a][i] = spanOf(families[a][i]);
+        }
+    }
+
+    // Copies the span of a ray again, after a rebuild moved one of its ends.
+    void refresh(std::size_t axis, std::size_t index) { spans_[axis][index] = spanOf(rays_[axis][index]); }
+
+    int state(std::size_t axis, std::size_t index, float lo, float hi) const {
+        return spanState(spans_[axis][index], rays_[axis][index], lo, hi);
+    }
+
+private:
+    std::vector<RaySpan> spans_[3];
+    const DexelData* rays_[3];
+};
+
+// Above this share of its cells rebuilt, a rebuild reads the rays' spans
+// from one compact copy made first.
+constexpr std::size_t SPANS_FROM_CELLS_PER = 16;  // one cell in 16
+
 // One rebuild of a piece's surface: the cells rebuilt so far, in order, and
 // the ray nodes their rebuilds moved.
 class CellRebuild {
@@ -78,6 +164,9 @@ public:
         // Fanned cells meet the refined cells that stay on refined walls.
         const std::uint8_t* flags = piece.cellDirty.get();
         grid_.walls.prepare(cells_, refine_, dirty, [flags](std::size_t index) { return flags[index] != 0; });
+        const std::size_t rebuilding = refine_ ? piece.cellCount() : dirty.size();
+        if (rebuilding > 0 && rebuilding >= piece.cellCount() / SPANS_FROM_CELLS_PER)
+            spans_ = std::make_unique<RaySpans>(piece);
     }
 
     // Rebuilds the cell with index `index`.
@@ -97,7 +186,7 @@ public:
         TriangleBuffer& buffer = piece_.cellBuffers[index];
         buffer.clear();
         grid_.cellOrigin = Eigen::Vector3f(origins_[0][c[0]], origins_[1][c[1]], origins_[2][c[2]]);
-        if (piece_.cellWithoutSurface(grid_, CELL_SPACINGS * c[0], CELL_SPACINGS * c[1], CELL_SPACINGS * c[2])) {
+        if (withoutSurface(CELL_SPACINGS * c[0], CELL_SPACINGS * c[1], CELL_SPACINGS * c[2])) {
             // Every lattice point has one state: no cube has a loop.
             rebuilt.push_back(index);
             return;
@@ -113,6 +202,7 @@ public:
             grid_.indexOf(m.corner, local);
             for (std::size_t a = 0; a < 3; ++a) move.line[a] = CELL_SPACINGS * c[a] + local[a];
             moves.push_back(move);
+            if (spans_) spans_->refresh(move.axis, rayIndex(move));
         }
     }
 
@@ -167,11 +257,33 @@ public:
     std::vector<RayMove> moves;
 
 private:
+    // The index of a moved ray in its family.
+    std::size_t rayIndex(const RayMove& m) const {
+        switch (m.axis) {
+            case 0: return m.line[1] * piece_.nz + m.line[2];
+            case 1: return m.line[0] * piece_.nz + m.line[2];
+            default: return m.line[0] * piece_.ny + m.line[1];
+        }
+    }
+
+    // cellWithoutSurface, read from the spans when there are any.
+    bool withoutSurface(std::size_t ix0, std::size_t iy0, std::size_t iz0) const {
+        if (!spans_) return piece_.cellWithoutSurface(grid_, ix0, iy0, iz0);
+        const RaySpans& spans = *spans_;
+        return uniformCell(piece_, grid_, ix0, iy0, iz0,
+                           [&spans](std::size_t a, std::size_t index, float lo, float hi) {
+                               return spans.state(a, index, lo, hi);
+                           });
+    }
+
     WorkPiece& piece_;
     Grid& grid_;
     bool refine_;
     std::size_t cells_[3];
     std::vector<float> origins_[3];
+    // The rays' spans, kept up with the ray ends the rebuilt cells move;
+    // none for a rebuild of few cells.
+    std::unique_ptr<RaySpans> spans_;
 };
 
 // The dirty cells of a piece, ascending.
@@ -201,28 +313,10 @@ Grid& WorkPiece::surfaceGrid() {
 }
 
 bool WorkPiece::cellWithoutSurface(const Grid& g, std::size_t ix0, std::size_t iy0, std::size_t iz0) const {
-    // The lattice heights are accumulated in single precision: a margin of a
-    // ten-thousandth of the cell keeps ends near its walls undecided.
-    const std::size_t s = g.step;
-    float lo[3], hi[3];
-    for (std::size_t a = 0; a < 3; ++a) {
-        const float length = CELL_SPACINGS_F * m_delta[a];
-        lo[a] = g.cellOrigin[a] - 1e-4f * length;
-        hi[a] = g.cellOrigin[a] + length * (1.0f + 1e-4f);
-    }
-    int state = -2;
-    auto same = [&](const DexelData& ray, std::size_t a) {
-        const int st = columnState(ray, lo[a], hi[a]);
-        if (st < 0 || (state >= 0 && st != state)) return false;
-        state = st;
-        return true;
-    };
-    for (std::size_t u = 0; u <= CELL_SPACINGS; u += s)
-        for (std::size_t v = 0; v <= CELL_SPACINGS; v += s)
-            if (!same(dexelsX[(iy0 + u) * nz + (iz0 + v)], 0) || !same(dexelsY[(ix0 + u) * nz + (iz0 + v)], 1) ||
-                !same(dexelsZ[(ix0 + u) * ny + (iy0 + v)], 2))
-                return false;
-    return true;
+    const DexelData* families[3] = {dexelsX.get(), dexelsY.get(), dexelsZ.get()};
+    return uniformCell(*this, g, ix0, iy0, iz0, [&families](std::size_t a, std::size_t index, float lo, float hi) {
+        return columnState(families[a][index], lo, hi);
+    });
 }
 
 void WorkPiece::updateGrid(Grid* g, std::size_t ix0, std::size_t iy0, std::size_t iz0) {

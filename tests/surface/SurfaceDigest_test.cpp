@@ -15,6 +15,7 @@
 #include "geometry/JParametric.h"
 #include "simulation/WorkPiece.h"
 #include "simulation/WorkSpace.h"
+#include "simulation/tools/BoxTool.h"
 #include "simulation/tools/Tool.h"
 #include "surface/Grid.h"
 
@@ -116,6 +117,53 @@ TEST(SurfaceDigest, SessionMakesTheSameSurfacesAsBefore) {
     EXPECT_EQ(piece.getTriangleCount(), 13318u);
     EXPECT_EQ(piece.getMemoryUsage(), 2664184u);
     EXPECT_EQ(s.hash, 3817851989135752683ull);
+}
+
+// Box tools turned so that their faces pass through lattice points, where
+// rays of different families disagree by a rounding: the rebuilds move ray
+// ends that cells rebuilt before (or not at all) read, and those follow.
+TEST(SurfaceDigest, MovedRayEndsMakeTheSameSurfacesAsBefore) {
+    struct TiltedCut {
+        float lattice[3], axis[3], angle, halfX;
+    };
+    const TiltedCut cuts[] = {
+        {{8, 8, 5}, {0x1.63854p-3f, -0x1.432232p-1f, 0x1.c20e8p-2f}, 0x1.242ee4p-1f, 0x1.8459dcp-1f},
+        {{8, 8, 11}, {-0x1.7baac8p-3f, 0x1.62e104p-1f, -0x1.4ac48cp-1f}, -0x1.ae716cp-1f, 0x1.7839d4p+0f},
+        {{4, 6, 8}, {-0x1.b271d4p-2f, -0x1.26693p-3f, -0x1.89049ep-1f}, -0x1.9d27p-1f, 0x1.5d0b54p-1f},
+        {{12, 7, 6}, {0x1.02daf4p-1f, -0x1.2689d8p-3f, 0x1.867e78p-1f}, 0x1.dbff08p-1f, 0x1.05f98p-1f},
+        {{9, 8, 9}, {-0x1.b46fdep-1f, -0x1.8a8008p-1f, 0x1.25d69cp-1f}, 0x1.cc46e8p-1f, 0x1.20cd7p-1f},
+        {{9, 7, 8}, {0x1.c470e8p-1f, -0x1.784588p-3f, -0x1.ec536p-3f}, -0x1.0d48ccp-1f, 0x1.434ebcp+0f}};
+    std::unique_ptr<WorkPiece> piece;
+    testlog::captureLog([&] {
+        parametric::JBox cube(7.0f, 7.0f, 7.0f);
+        piece = WorkPiece::build(&cube, Vector3f(1.0f, 1.0f, 1.0f));
+    });
+    ASSERT_TRUE(piece);
+    Session s;
+    s.rebuild(*piece, false);
+    int n = 0;
+    for (const TiltedCut& c : cuts) {
+        const Vector3f at =
+            piece->gridOrigin + Vector3f(c.lattice[0], c.lattice[1], c.lattice[2]).cwiseProduct(piece->m_delta);
+        const Vector3f axis = Vector3f(c.axis[0], c.axis[1], c.axis[2]).normalized();
+        modifier::BoxTool tool(c.halfX, 2.0f, 10.0f);
+        matrix::Transform rel = matrix::Transform::Identity();
+        rel.translation() = at;
+        rel = rel * matrix::Transform(Eigen::AngleAxisf(c.angle, axis));
+        testlog::captureLog([&] { tool.cut(*piece, rel, matrix::Transform::Identity()); });
+        if (++n % 2 == 0) s.rebuild(*piece, false);
+    }
+    s.rebuild(*piece, true);
+    piece->setDirty();
+    s.rebuild(*piece, false);
+    piece->surfaceGrid().step = 2;
+    piece->setDirty();
+    s.rebuild(*piece, false);
+
+    EXPECT_EQ(s.rebuilds, 7u);
+    EXPECT_EQ(piece->getTriangleCount(), 668u);
+    EXPECT_EQ(piece->getMemoryUsage(), 250464u);
+    EXPECT_EQ(s.hash, 11827856935969099146ull);
 }
 
 }  // namespace
