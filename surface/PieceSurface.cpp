@@ -144,9 +144,12 @@ private:
     const DexelData* rays_[3];
 };
 
-// Above this share of its cells rebuilt, a rebuild reads the rays' spans
-// from one compact copy made first.
-constexpr std::size_t SPANS_FROM_CELLS_PER = 16;  // one cell in 16
+// Whether a rebuild of `cells` cells reads the rays' spans from a compact
+// copy made first: when the cells' reads of rays (3 x 81 each) come to
+// twice the rays to copy.
+bool spansPayOff(std::size_t cells, const WorkPiece& p) {
+    return cells > 0 && cells >= 2 * p.rayCount() / (3 * CELL_LAYER_POINTS);
+}
 
 // One rebuild of a piece's surface: the cells rebuilt so far, in order, and
 // the ray nodes their rebuilds moved.
@@ -165,8 +168,7 @@ public:
         const std::uint8_t* flags = piece.cellDirty.get();
         grid_.walls.prepare(cells_, refine_, dirty, [flags](std::size_t index) { return flags[index] != 0; });
         const std::size_t rebuilding = refine_ ? piece.cellCount() : dirty.size();
-        if (rebuilding > 0 && rebuilding >= piece.cellCount() / SPANS_FROM_CELLS_PER)
-            spans_ = std::make_unique<RaySpans>(piece);
+        if (spansPayOff(rebuilding, piece)) spans_ = std::make_unique<RaySpans>(piece);
     }
 
     // Rebuilds the cell with index `index`.
