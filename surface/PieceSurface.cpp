@@ -341,16 +341,10 @@ void WorkPiece::updateGrid(Grid* g, std::size_t ix0, std::size_t iy0, std::size_
 
 void WorkPiece::createGridFaces(bool all) {
     m_delta.x() = savedDelta.x();
-#ifndef _WIN32
-    geom::diagnosticLog() << "m_delta=" << m_delta << std::endl;
-    geom::diagnosticLog() << "grid_delta_x=" << static_cast<double>(CELL_SPACINGS_F * m_delta.x()) << "  x=" << static_cast<double>(m_delta.x())
-              << std::endl;
-    geom::diagnosticLog() << "grid_delta_y=" << static_cast<double>(CELL_SPACINGS_F * m_delta.y()) << "  y=" << static_cast<double>(m_delta.y())
-              << std::endl;
-    geom::diagnosticLog() << "grid_delta_z=" << static_cast<double>(CELL_SPACINGS_F * m_delta.z()) << "  z=" << static_cast<double>(m_delta.z())
-              << std::endl;
-#endif
     Grid& g = surfaceGrid();
+#ifndef _WIN32
+    g.spacingLog.write(geom::diagnosticLog(), m_delta);
+#endif
     const std::size_t count = cellCount();
     try {
         const std::vector<std::size_t> dirty = all ? std::vector<std::size_t>() : dirtyCells(*this);
