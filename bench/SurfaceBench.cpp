@@ -102,12 +102,14 @@ void BM_RebuildAllRefinedSmall(benchmark::State& state) {
 BENCHMARK(BM_RebuildAllRefinedSmall)->Unit(benchmark::kMillisecond);
 
 // 100 x 100 x 50 mm at 0.1 mm, its surface built once.
+std::unique_ptr<WorkPiece> builtBigStock() {
+    auto p = boxStock(50, 50, 25, 0.1f);
+    quietly([&] { p->createGridFaces(false); });
+    return p;
+}
+
 WorkPiece& bigStock() {
-    static std::unique_ptr<WorkPiece> piece = [] {
-        auto p = boxStock(50, 50, 25, 0.1f);
-        quietly([&] { p->createGridFaces(false); });
-        return p;
-    }();
+    static std::unique_ptr<WorkPiece> piece = builtBigStock();
     return *piece;
 }
 
@@ -123,7 +125,9 @@ BENCHMARK(BM_UpdateFacesNothingDirty)->Unit(benchmark::kMillisecond);
 // plunged 1 mm into the top face, each time 0.5 mm further along a row, so
 // that every cut changes the cells about it. Only the update is timed.
 void BM_UpdateAfterOneCut(benchmark::State& state) {
-    WorkPiece& piece = bigStock();
+    // A stock of its own, which the other benchmarks find uncut.
+    static std::unique_ptr<WorkPiece> cutStock = builtBigStock();
+    WorkPiece& piece = *cutStock;
     modifier::WorkSpace ws(0.01f);
     parametric::JCylinder endMill(3.0f, 20.0f);
     modifier::Tool* tool = nullptr;
@@ -133,7 +137,8 @@ void BM_UpdateAfterOneCut(benchmark::State& state) {
         ws.addTool(made.release());
         ws.addPiece(&piece);
     });
-    float x = -45.0f, y = -45.0f;
+    // Repeated runs go on where the last one stopped.
+    static float x = -45.0f, y = -45.0f;
     std::size_t cells = 0;
     for (auto _ : state) {
         state.PauseTiming();

@@ -64,19 +64,49 @@ int columnState(const DexelData& ray, float lo, float hi) {
 }
 
 // The one segment of a ray, copied out of its list so that a pass over
-// many cells reads the rays from one compact array: its two end heights;
-// both +infinity for an empty ray, and a NaN lower end for a ray of several
-// segments, whose state must be read from the ray itself.
+// many cells reads the rays from one compact array: its two end heights and
+// the segment; both heights +infinity for an empty ray, and a NaN lower end
+// for a ray of several segments (or a NaN end), which must be read itself.
 struct RaySpan {
     float lower, upper;
+    DexelSegment* segment;
 };
 
-RaySpan spanOf(const DexelData& ray) {
+RaySpan spanOf(DexelData& ray) {
     auto it = ray.begin();
-    if (it == ray.end()) return RaySpan{INFINITY, INFINITY};
-    const DexelSegment& first = *it;
-    if (++it != ray.end()) return RaySpan{NAN, NAN};
-    return RaySpan{first.m_lower.height, first.m_upper.height};
+    if (it == ray.end()) return RaySpan{INFINITY, INFINITY, nullptr};
+    DexelSegment& first = *it;
+    if (++it != ray.end() || std::isnan(first.m_lower.height)) return RaySpan{NAN, NAN, nullptr};
+    return RaySpan{first.m_lower.height, first.m_upper.height, &first};
+}
+
+// DexelData::updateGrid for a ray of one segment or none, from its span:
+// the same points, heights and nodes.
+void fillFromSpan(const RaySpan& span, float start, float step, GridPoint* first, std::size_t stride,
+                  std::size_t axis, std::size_t s) {
+    fillRayPoints(
+        span.segment, start, step, first, stride, axis, s, [](DexelSegment*) -> DexelSegment* { return nullptr; },
+        [&span](const DexelSegment*) { return span.lower; }, [&span](const DexelSegment*) { return span.upper; });
+}
+
+// Fills the lattice of the cell at dexel indices (ix0, iy0, iz0) ray by ray:
+// fill(axis, ray index, start, step, first point, stride, s) fills the
+// points of one ray as DexelData::updateGrid does.
+template <typename Fill>
+void fillLattice(const WorkPiece& p, Grid& g, std::size_t ix0, std::size_t iy0, std::size_t iz0, Fill&& fill) {
+    const std::size_t s = g.step;
+    const Eigen::Vector3f l(static_cast<float>(s) * p.m_delta.x(), static_cast<float>(s) * p.m_delta.y(),
+                            static_cast<float>(s) * p.m_delta.z());
+    const std::size_t ny = p.ny, nz = p.nz;
+    for (std::size_t ly = 0; ly <= CELL_SPACINGS; ly += s)
+        for (std::size_t lz = 0; lz <= CELL_SPACINGS; lz += s)
+            fill(0, (iy0 + ly) * nz + (iz0 + lz), g.cellOrigin.x(), l.x(), &g.point(0, ly, lz), CELL_LAYER_POINTS * s, s);
+    for (std::size_t lx = 0; lx <= CELL_SPACINGS; lx += s)
+        for (std::size_t lz = 0; lz <= CELL_SPACINGS; lz += s)
+            fill(1, (ix0 + lx) * nz + (iz0 + lz), g.cellOrigin.y(), l.y(), &g.point(lx, 0, lz), CELL_POINTS * s, s);
+    for (std::size_t lx = 0; lx <= CELL_SPACINGS; lx += s)
+        for (std::size_t ly = 0; ly <= CELL_SPACINGS; ly += s)
+            fill(2, (ix0 + lx) * ny + (iy0 + ly), g.cellOrigin.z(), l.z(), &g.point(lx, ly, 0), s, s);
 }
 
 // columnState of a ray from its span; the same answer for one segment or
@@ -89,10 +119,12 @@ int spanState(const RaySpan& span, const DexelData& ray, float lo, float hi) {
 
 // Whether every ray of the cell at dexel indices (ix0, iy0, iz0), the
 // grid's cell origin set, has one and the same state over the whole cell;
-// state(axis, ray index, lo, hi) is the columnState of a ray.
-template <typename State>
+// state(axis, ray index, lo, hi) is the columnState of a ray. wholeInside(lo,
+// hi) may tell at once that every ray of the cell holds material over all of
+// [lo[a], hi[a]] along its axis a; else the rays are read one by one.
+template <typename Inside, typename State>
 bool uniformCell(const WorkPiece& p, const Grid& g, std::size_t ix0, std::size_t iy0, std::size_t iz0,
-                 State&& stateOf) {
+                 Inside&& wholeInside, State&& stateOf) {
     // The lattice heights are accumulated in single precision: a margin of a
     // ten-thousandth of the cell keeps ends near its walls undecided.
     const std::size_t s = g.step;
@@ -102,6 +134,7 @@ bool uniformCell(const WorkPiece& p, const Grid& g, std::size_t ix0, std::size_t
         lo[a] = g.cellOrigin[a] - 1e-4f * length;
         hi[a] = g.cellOrigin[a] + length * (1.0f + 1e-4f);
     }
+    if (wholeInside(lo, hi)) return true;
     int state = -2;
     auto same = [&](std::size_t a, std::size_t index) {
         const int st = stateOf(a, index, lo[a], hi[a]);
@@ -119,29 +152,88 @@ bool uniformCell(const WorkPiece& p, const Grid& g, std::size_t ix0, std::size_t
 }
 
 // The spans of every ray of a piece, family by family (X, Y, Z), each in ray
-// index order.
+// index order; and per family, per block of the 9 x 9 rays that cross one
+// cell's side, the highest lower end and the lowest upper end of their
+// spans (a ray of several segments, or with a NaN end, counts as a lower end
+// at +infinity).
 class RaySpans {
 public:
-    explicit RaySpans(const WorkPiece& p) {
-        const std::size_t sizes[3] = {p.ny * p.nz, p.nx * p.nz, p.nx * p.ny};
-        const DexelData* families[3] = {p.dexelsX.get(), p.dexelsY.get(), p.dexelsZ.get()};
+    explicit RaySpans(WorkPiece& p) : counts_{p.nx, p.ny, p.nz}, cells_{p.cellCounts[0], p.cellCounts[1], p.cellCounts[2]} {
+        DexelData* families[3] = {p.dexelsX.get(), p.dexelsY.get(), p.dexelsZ.get()};
         for (std::size_t a = 0; a < 3; ++a) {
-            spans_[a].resize(sizes[a]);
+            const std::size_t size = counts_[first(a)] * counts_[second(a)];
+            spans_[a].resize(size);
             rays_[a] = families[a];
-            for (std::size_t i = 0; i < sizes[a]; ++i) spans_[a][i] = spanOf(families[a][i]);
+            for (std::size_t i = 0; i < size; ++i) spans_[a][i] = spanOf(families[a][i]);
+            blocks_[a].resize(cells_[first(a)] * cells_[second(a)]);
+            for (std::size_t b1 = 0; b1 < cells_[first(a)]; ++b1)
+                for (std::size_t b2 = 0; b2 < cells_[second(a)]; ++b2) reduce(a, b1, b2);
         }
     }
 
     // Copies the span of a ray again, after a rebuild moved one of its ends.
-    void refresh(std::size_t axis, std::size_t index) { spans_[axis][index] = spanOf(rays_[axis][index]); }
+    void refresh(std::size_t axis, std::size_t index) {
+        spans_[axis][index] = spanOf(rays_[axis][index]);
+        const std::size_t n2 = counts_[second(axis)];
+        std::size_t blocks1[2], blocks2[2], k1, k2;
+        cellsHolding(index / n2, cells_[first(axis)], blocks1, k1);
+        cellsHolding(index % n2, cells_[second(axis)], blocks2, k2);
+        for (std::size_t i = 0; i < k1; ++i)
+            for (std::size_t j = 0; j < k2; ++j) reduce(axis, blocks1[i], blocks2[j]);
+    }
 
     int state(std::size_t axis, std::size_t index, float lo, float hi) const {
         return spanState(spans_[axis][index], rays_[axis][index], lo, hi);
     }
 
+    // Fills the lattice points of one ray (see DexelData::updateGrid).
+    void fill(std::size_t axis, std::size_t index, float start, float step, GridPoint* first, std::size_t stride,
+              std::size_t s) const {
+        const RaySpan& span = spans_[axis][index];
+        if (std::isnan(span.lower))
+            rays_[axis][index].updateGrid(start, step, first, stride, axis, s);
+        else
+            fillFromSpan(span, start, step, first, stride, axis, s);
+    }
+
+    // Whether every ray of cell c holds one segment over all of [lo[a],
+    // hi[a]] along its axis a (then columnState gives 1 for each).
+    bool wholeInside(const std::size_t c[3], const float lo[3], const float hi[3]) const {
+        for (std::size_t a = 0; a < 3; ++a) {
+            const Block& b = blocks_[a][c[first(a)] * cells_[second(a)] + c[second(a)]];
+            if (!(b.highestLower < lo[a] && b.lowestUpper > hi[a])) return false;
+        }
+        return true;
+    }
+
 private:
+    struct Block {
+        float highestLower, lowestUpper;
+    };
+
+    // The lattice axes that index the rays of the family along `axis`.
+    static std::size_t first(std::size_t axis) { return axis == 0 ? 1 : 0; }
+    static std::size_t second(std::size_t axis) { return axis == 2 ? 1 : 2; }
+
+    void reduce(std::size_t a, std::size_t b1, std::size_t b2) {
+        const std::size_t n2 = counts_[second(a)];
+        float highestLower = -INFINITY, lowestUpper = INFINITY;
+        for (std::size_t u = 0; u <= CELL_SPACINGS; ++u)
+            for (std::size_t v = 0; v <= CELL_SPACINGS; ++v) {
+                const RaySpan& s = spans_[a][(CELL_SPACINGS * b1 + u) * n2 + CELL_SPACINGS * b2 + v];
+                const bool plain = !std::isnan(s.lower) && !std::isnan(s.upper);
+                highestLower = plain ? std::max(highestLower, s.lower) : INFINITY;
+                lowestUpper = std::min(lowestUpper, s.upper);
+                if (highestLower == INFINITY) break;
+            }
+        blocks_[a][b1 * cells_[second(a)] + b2] = Block{highestLower, lowestUpper};
+    }
+
+    std::size_t counts_[3];
+    std::size_t cells_[3];
     std::vector<RaySpan> spans_[3];
-    const DexelData* rays_[3];
+    std::vector<Block> blocks_[3];
+    DexelData* rays_[3];
 };
 
 // Whether a rebuild of `cells` cells reads the rays' spans from a compact
@@ -194,7 +286,14 @@ public:
             return;
         }
         grid_.clearInside();
-        piece_.updateGrid(&grid_, CELL_SPACINGS * c[0], CELL_SPACINGS * c[1], CELL_SPACINGS * c[2]);
+        if (spans_) {
+            const RaySpans& spans = *spans_;
+            fillLattice(piece_, grid_, CELL_SPACINGS * c[0], CELL_SPACINGS * c[1], CELL_SPACINGS * c[2],
+                        [&spans](std::size_t a, std::size_t index, float start, float step, GridPoint* first,
+                                 std::size_t stride, std::size_t s) { spans.fill(a, index, start, step, first, stride, s); });
+        } else {
+            piece_.updateGrid(&grid_, CELL_SPACINGS * c[0], CELL_SPACINGS * c[1], CELL_SPACINGS * c[2]);
+        }
         grid_.refinedWalls = refine_ ? NO_FACES : grid_.walls.refinedFaces(c);
         grid_.createFaces(buffer, refine_);
         rebuilt.push_back(index);
@@ -272,10 +371,11 @@ private:
     bool withoutSurface(std::size_t ix0, std::size_t iy0, std::size_t iz0) const {
         if (!spans_) return piece_.cellWithoutSurface(grid_, ix0, iy0, iz0);
         const RaySpans& spans = *spans_;
-        return uniformCell(piece_, grid_, ix0, iy0, iz0,
-                           [&spans](std::size_t a, std::size_t index, float lo, float hi) {
-                               return spans.state(a, index, lo, hi);
-                           });
+        const std::size_t cell[3] = {ix0 / CELL_SPACINGS, iy0 / CELL_SPACINGS, iz0 / CELL_SPACINGS};
+        return uniformCell(
+            piece_, grid_, ix0, iy0, iz0,
+            [&](const float lo[3], const float hi[3]) { return spans.wholeInside(cell, lo, hi); },
+            [&spans](std::size_t a, std::size_t index, float lo, float hi) { return spans.state(a, index, lo, hi); });
     }
 
     WorkPiece& piece_;
@@ -316,27 +416,20 @@ Grid& WorkPiece::surfaceGrid() {
 
 bool WorkPiece::cellWithoutSurface(const Grid& g, std::size_t ix0, std::size_t iy0, std::size_t iz0) const {
     const DexelData* families[3] = {dexelsX.get(), dexelsY.get(), dexelsZ.get()};
-    return uniformCell(*this, g, ix0, iy0, iz0, [&families](std::size_t a, std::size_t index, float lo, float hi) {
-        return columnState(families[a][index], lo, hi);
-    });
+    return uniformCell(
+        *this, g, ix0, iy0, iz0, [](const float*, const float*) { return false; },
+        [&families](std::size_t a, std::size_t index, float lo, float hi) {
+            return columnState(families[a][index], lo, hi);
+        });
 }
 
 void WorkPiece::updateGrid(Grid* g, std::size_t ix0, std::size_t iy0, std::size_t iz0) {
-    const std::size_t s = g->step;
-    const Eigen::Vector3f l(static_cast<float>(s) * m_delta.x(), static_cast<float>(s) * m_delta.y(),
-                            static_cast<float>(s) * m_delta.z());
-    for (std::size_t ly = 0; ly <= CELL_SPACINGS; ly += s)
-        for (std::size_t lz = 0; lz <= CELL_SPACINGS; lz += s)
-            dexelsX[(iy0 + ly) * nz + (iz0 + lz)].updateGrid(g->cellOrigin.x(), l.x(), &g->point(0, ly, lz), CELL_LAYER_POINTS * s,
-                                                            0, s);
-    for (std::size_t lx = 0; lx <= CELL_SPACINGS; lx += s)
-        for (std::size_t lz = 0; lz <= CELL_SPACINGS; lz += s)
-            dexelsY[(ix0 + lx) * nz + (iz0 + lz)].updateGrid(g->cellOrigin.y(), l.y(), &g->point(lx, 0, lz), CELL_POINTS * s,
-                                                            1, s);
-    for (std::size_t lx = 0; lx <= CELL_SPACINGS; lx += s)
-        for (std::size_t ly = 0; ly <= CELL_SPACINGS; ly += s)
-            dexelsZ[(ix0 + lx) * ny + (iy0 + ly)].updateGrid(g->cellOrigin.z(), l.z(), &g->point(lx, ly, 0), s, 2,
-                                                            s);
+    DexelData* families[3] = {dexelsX.get(), dexelsY.get(), dexelsZ.get()};
+    fillLattice(*this, *g, ix0, iy0, iz0,
+                [&families](std::size_t a, std::size_t index, float start, float step, GridPoint* first,
+                            std::size_t stride, std::size_t s) {
+                    families[a][index].updateGrid(start, step, first, stride, a, s);
+                });
 }
 
 void WorkPiece::createGridFaces(bool all) {
