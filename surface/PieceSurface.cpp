@@ -311,10 +311,19 @@ public:
     // rebuilt before the move (or not at all) no longer agree with it: their
     // indices, ascending and each once. The moves are used up.
     std::vector<std::size_t> cellsToRevisit() {
-        // The last rebuild that made each cell, 0 for none.
+        // The last rebuild that made each cell, 0 for none: a map for a few
+        // cells, a table when many were rebuilt.
+        const bool many = rebuilt.size() >= piece_.cellCount() / 8;
         std::unordered_map<std::size_t, std::uint64_t> builtBy;
-        for (std::size_t n = 0; n < rebuilt.size(); ++n) builtBy[rebuilt[n]] = n + 1;
+        std::vector<std::uint64_t> builtTable(many ? piece_.cellCount() : 0, 0);
+        for (std::size_t n = 0; n < rebuilt.size(); ++n) {
+            if (many)
+                builtTable[rebuilt[n]] = n + 1;
+            else
+                builtBy[rebuilt[n]] = n + 1;
+        }
         auto lastBuilt = [&](std::size_t index) {
+            if (many) return builtTable[index];
             const auto it = builtBy.find(index);
             return it == builtBy.end() ? std::uint64_t(0) : it->second;
         };

@@ -65,6 +65,16 @@ void SurfaceJoin::joinAll(TriangleBuffer& surface, const TriangleBuffer* cells, 
     surface.clear();
     bool regular = true;
     try {
+        // Room for every cell at once: growing step by step would copy the
+        // arrays over and over.
+        std::size_t floats = 0, colours = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            floats += std::max(cells[i].vertices.size(), cells[i].normals.size());
+            colours += cells[i].colours.size();
+        }
+        surface.vertices.reserve(floats);
+        surface.normals.reserve(floats);
+        surface.colours.reserve(colours);
         for (std::size_t i = 0; i < count; ++i) {
             regular = regular && consistent(cells[i]);
             surface.append(cells[i]);
