@@ -147,6 +147,9 @@ void fillCellsArray(LoopCell* out[8], LoopCell* base, std::uint64_t a, std::uint
 
 void mergeFaces(TriangleBuffer& buffer, LoopCell* cells, std::uint64_t step, bool refine) {
     std::uint64_t d = step;
+    // One cell to merge into, emptied after each group, so that the loop
+    // lists' storage passes from group to group instead of being made anew.
+    LoopCell combined;
     while (d < 8) {
         bool merged = false;
         for (std::uint64_t x = 0; x < 8 - d; x += 2 * d) {
@@ -154,11 +157,11 @@ void mergeFaces(TriangleBuffer& buffer, LoopCell* cells, std::uint64_t step, boo
                 for (std::uint64_t z = 0; z < 8 - d; z += 2 * d) {
                     LoopCell* group[8];
                     fillCellsArray(group, &cells[64 * x + 8 * y + z], 64 * d, 8 * d, d);
-                    LoopCell combined;
                     merged = combined.merge(group, buffer, refine) || merged;
                     // The first cell takes the merged loops; its former ones
-                    // die with `combined`.
+                    // die as `combined` is emptied.
                     group[0]->swap(combined);
+                    combined.reset();
                 }
             }
         }

@@ -64,28 +64,28 @@ int columnState(const DexelData& ray, float lo, float hi) {
 }
 
 // The one segment of a ray, copied out of its list so that a pass over
-// many cells reads the rays from one compact array: its two end heights and
-// the segment; both heights +infinity for an empty ray, and a NaN lower end
-// for a ray of several segments (or a NaN end), which must be read itself.
+// many cells reads the rays from one compact array: its two end heights;
+// both +infinity for an empty ray, and a NaN lower end for a ray of several
+// segments (or a NaN lower end), which must be read itself.
 struct RaySpan {
     float lower, upper;
-    DexelSegment* segment;
 };
 
-RaySpan spanOf(DexelData& ray) {
+RaySpan spanOf(const DexelData& ray) {
     auto it = ray.begin();
-    if (it == ray.end()) return RaySpan{INFINITY, INFINITY, nullptr};
-    DexelSegment& first = *it;
-    if (++it != ray.end() || std::isnan(first.m_lower.height)) return RaySpan{NAN, NAN, nullptr};
-    return RaySpan{first.m_lower.height, first.m_upper.height, &first};
+    if (it == ray.end()) return RaySpan{INFINITY, INFINITY};
+    const DexelSegment& first = *it;
+    if (++it != ray.end() || std::isnan(first.m_lower.height)) return RaySpan{NAN, NAN};
+    return RaySpan{first.m_lower.height, first.m_upper.height};
 }
 
 // DexelData::updateGrid for a ray of one segment or none, from its span:
-// the same points, heights and nodes.
-void fillFromSpan(const RaySpan& span, float start, float step, GridPoint* first, std::size_t stride,
-                  std::size_t axis, std::size_t s) {
+// the same points, heights and nodes. `segment` is the ray's segment, null
+// for an empty ray.
+void fillFromSpan(const RaySpan& span, DexelSegment* segment, float start, float step, GridPoint* first,
+                  std::size_t stride, std::size_t axis, std::size_t s) {
     fillRayPoints(
-        span.segment, start, step, first, stride, axis, s, [](DexelSegment*) -> DexelSegment* { return nullptr; },
+        segment, start, step, first, stride, axis, s, [](DexelSegment*) -> DexelSegment* { return nullptr; },
         [&span](const DexelSegment*) { return span.lower; }, [&span](const DexelSegment*) { return span.upper; });
 }
 
@@ -162,9 +162,9 @@ public:
         DexelData* families[3] = {p.dexelsX.get(), p.dexelsY.get(), p.dexelsZ.get()};
         for (std::size_t a = 0; a < 3; ++a) {
             const std::size_t size = counts_[first(a)] * counts_[second(a)];
-            spans_[a].resize(size);
+            spans_[a].reserve(size);
             rays_[a] = families[a];
-            for (std::size_t i = 0; i < size; ++i) spans_[a][i] = spanOf(families[a][i]);
+            for (std::size_t i = 0; i < size; ++i) spans_[a].push_back(spanOf(families[a][i]));
             blocks_[a].resize(cells_[first(a)] * cells_[second(a)]);
             for (std::size_t b1 = 0; b1 < cells_[first(a)]; ++b1)
                 for (std::size_t b2 = 0; b2 < cells_[second(a)]; ++b2) reduce(a, b1, b2);
@@ -190,10 +190,11 @@ public:
     void fill(std::size_t axis, std::size_t index, float start, float step, GridPoint* first, std::size_t stride,
               std::size_t s) const {
         const RaySpan& span = spans_[axis][index];
+        DexelData& ray = rays_[axis][index];
         if (std::isnan(span.lower))
-            rays_[axis][index].updateGrid(start, step, first, stride, axis, s);
+            ray.updateGrid(start, step, first, stride, axis, s);
         else
-            fillFromSpan(span, start, step, first, stride, axis, s);
+            fillFromSpan(span, ray.isEmpty() ? nullptr : &*ray.begin(), start, step, first, stride, axis, s);
     }
 
     // Whether every ray of cell c holds one segment over all of [lo[a],
@@ -263,6 +264,16 @@ public:
         if (spansPayOff(rebuilding, piece)) spans_ = std::make_unique<RaySpans>(piece);
     }
 
+    // Rebuilds every cell in index order, as the first rebuilds: rebuild n
+    // makes cell n - 1, which `rebuilt` does not list.
+    void rebuildAll() {
+        const std::size_t count = piece_.cellCount();
+        listing_ = false;
+        for (std::size_t index = 0; index < count; ++index) rebuildCell(index);
+        listing_ = true;
+        unlisted_ = count;
+    }
+
     // Rebuilds the cell with index `index`.
     void rebuildCell(std::size_t index) {
         const std::size_t cell[3] = {index / piece_.cellStrides[0], (index / piece_.cellStrides[1]) % cells_[1],
@@ -280,9 +291,10 @@ public:
         TriangleBuffer& buffer = piece_.cellBuffers[index];
         buffer.clear();
         grid_.cellOrigin = Eigen::Vector3f(origins_[0][c[0]], origins_[1][c[1]], origins_[2][c[2]]);
+        ++made_;
+        if (listing_) rebuilt.push_back(index);
         if (withoutSurface(CELL_SPACINGS * c[0], CELL_SPACINGS * c[1], CELL_SPACINGS * c[2])) {
             // Every lattice point has one state: no cube has a loop.
-            rebuilt.push_back(index);
             return;
         }
         grid_.clearInside();
@@ -296,9 +308,8 @@ public:
         }
         grid_.refinedWalls = refine_ ? NO_FACES : grid_.walls.refinedFaces(c);
         grid_.createFaces(buffer, refine_);
-        rebuilt.push_back(index);
         for (const NodeMove& m : grid_.moves) {
-            RayMove move{m.axis, {0, 0, 0}, m.from, m.to, rebuilt.size()};
+            RayMove move{m.axis, {0, 0, 0}, m.from, m.to, made_};
             std::size_t local[3];
             grid_.indexOf(m.corner, local);
             for (std::size_t a = 0; a < 3; ++a) move.line[a] = CELL_SPACINGS * c[a] + local[a];
@@ -312,20 +323,22 @@ public:
     // indices, ascending and each once. The moves are used up.
     std::vector<std::size_t> cellsToRevisit() {
         // The last rebuild that made each cell, 0 for none: a map for a few
-        // cells, a table when many were rebuilt.
+        // listed cells, a table when many were listed.
         const bool many = rebuilt.size() >= piece_.cellCount() / 8;
         std::unordered_map<std::size_t, std::uint64_t> builtBy;
         std::vector<std::uint64_t> builtTable(many ? piece_.cellCount() : 0, 0);
         for (std::size_t n = 0; n < rebuilt.size(); ++n) {
+            const std::uint64_t number = unlisted_ + n + 1;
             if (many)
-                builtTable[rebuilt[n]] = n + 1;
+                builtTable[rebuilt[n]] = number;
             else
-                builtBy[rebuilt[n]] = n + 1;
+                builtBy[rebuilt[n]] = number;
         }
         auto lastBuilt = [&](std::size_t index) {
-            if (many) return builtTable[index];
+            const std::uint64_t first = index < unlisted_ ? index + 1 : 0;
+            if (many) return std::max(builtTable[index], first);
             const auto it = builtBy.find(index);
-            return it == builtBy.end() ? std::uint64_t(0) : it->second;
+            return it == builtBy.end() ? first : it->second;
         };
         const Eigen::Vector3f& delta = piece_.m_delta;
         std::vector<std::size_t> again;
@@ -363,7 +376,9 @@ public:
         return again;
     }
 
-    std::vector<std::size_t> rebuilt;  // cell indices in rebuild order: rebuild n made rebuilt[n - 1]
+    // Cell indices in rebuild order after the first `unlisted_` rebuilds
+    // (those of rebuildAll): rebuild unlisted_ + n made rebuilt[n - 1].
+    std::vector<std::size_t> rebuilt;
     std::vector<RayMove> moves;
 
 private:
@@ -392,6 +407,9 @@ private:
     bool refine_;
     std::size_t cells_[3];
     std::vector<float> origins_[3];
+    std::uint64_t made_ = 0;      // rebuilds so far
+    std::uint64_t unlisted_ = 0;  // the first rebuilds, one per cell in index order
+    bool listing_ = true;         // whether rebuilds are listed in `rebuilt`
     // The rays' spans, kept up with the ray ends the rebuilt cells move;
     // none for a rebuild of few cells.
     std::unique_ptr<RaySpans> spans_;
@@ -452,7 +470,7 @@ void WorkPiece::createGridFaces(bool all) {
         const std::vector<std::size_t> dirty = all ? std::vector<std::size_t>() : dirtyCells(*this);
         CellRebuild rebuild(*this, g, all, dirty);
         if (all) {
-            for (std::size_t index = 0; index < count; ++index) rebuild.rebuildCell(index);
+            rebuild.rebuildAll();
             std::fill_n(cellDirty.get(), count, std::uint8_t(0));
         } else {
             for (std::size_t index : dirty) rebuild.rebuildCell(index);
