@@ -188,6 +188,19 @@ TEST(J2DArc, CloneScaleAndPrint) {
     EXPECT_EQ(twice->p1.x, 4.0f);
     EXPECT_EQ(a->scaled(0), nullptr);
 
+    // Through the base the copies are arcs too, and a scale that cannot be
+    // built is null there as well.
+    const JA2DProfile& element = *a;
+    const std::unique_ptr<JA2DProfile> baseCopy = element.clone();
+    const auto* arcCopy = dynamic_cast<const J2DArc*>(baseCopy.get());
+    ASSERT_NE(arcCopy, nullptr);
+    EXPECT_EQ(arcCopy->delta, a->delta);
+    const std::unique_ptr<JA2DProfile> baseTwice = element.scaled(2);
+    const auto* arcTwice = dynamic_cast<const J2DArc*>(baseTwice.get());
+    ASSERT_NE(arcTwice, nullptr);
+    EXPECT_EQ(arcTwice->radius, 2.0f);
+    EXPECT_EQ(element.scaled(0), nullptr);
+
     std::ostringstream os;
     os << "Arc [(0 0); (2 0)] center= " << a->center << " radius=1 ray=1 alfaStart=" << a->alfaStart
        << " delta=" << a->delta << " minAngle=1";
