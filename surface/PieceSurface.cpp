@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -256,7 +257,8 @@ public:
           refine_(refine),
           cells_{piece.cellCounts[0], piece.cellCounts[1], piece.cellCounts[2]},
           origins_{cellOrigins(cells_[0], piece.m_delta.x()), cellOrigins(cells_[1], piece.m_delta.y()),
-                   cellOrigins(cells_[2], piece.m_delta.z())} {
+                   cellOrigins(cells_[2], piece.m_delta.z())},
+          dirty_(dirty) {
         // Fanned cells meet the refined cells that stay on refined walls.
         const std::uint8_t* flags = piece.cellDirty.get();
         grid_.walls.prepare(cells_, refine_, dirty, [flags](std::size_t index) { return flags[index] != 0; });
@@ -264,14 +266,30 @@ public:
         if (spansPayOff(rebuilding, piece)) spans_ = std::make_unique<RaySpans>(piece);
     }
 
-    // Rebuilds every cell in index order, as the first rebuilds: rebuild n
-    // makes cell n - 1, which `rebuilt` does not list.
-    void rebuildAll() {
-        const std::size_t count = piece_.cellCount();
+    // The first rebuilds: every cell in index order when refining, else the
+    // dirty cells; rebuild n makes the n-th of them, which `rebuilt` does
+    // not list.
+    void rebuildFirst() {
         listing_ = false;
-        for (std::size_t index = 0; index < count; ++index) rebuildCell(index);
+        if (refine_) {
+            const std::size_t count = piece_.cellCount();
+            for (std::size_t index = 0; index < count; ++index) rebuildCell(index);
+            unlisted_ = count;
+        } else {
+            for (std::size_t index : dirty_) rebuildCell(index);
+            unlisted_ = dirty_.size();
+        }
         listing_ = true;
-        unlisted_ = count;
+    }
+
+    // Every cell rebuilt, ascending and each once (without refining).
+    std::vector<std::size_t> changedCells() {
+        std::sort(rebuilt.begin(), rebuilt.end());
+        std::vector<std::size_t> changed;
+        changed.reserve(dirty_.size() + rebuilt.size());
+        std::set_union(dirty_.begin(), dirty_.end(), rebuilt.begin(), rebuilt.end(), std::back_inserter(changed));
+        changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+        return changed;
     }
 
     // Rebuilds the cell with index `index`.
@@ -335,7 +353,7 @@ public:
                 builtBy[rebuilt[n]] = number;
         }
         auto lastBuilt = [&](std::size_t index) {
-            const std::uint64_t first = index < unlisted_ ? index + 1 : 0;
+            const std::uint64_t first = firstRebuild(index);
             if (many) return std::max(builtTable[index], first);
             const auto it = builtBy.find(index);
             return it == builtBy.end() ? first : it->second;
@@ -377,7 +395,7 @@ public:
     }
 
     // Cell indices in rebuild order after the first `unlisted_` rebuilds
-    // (those of rebuildAll): rebuild unlisted_ + n made rebuilt[n - 1].
+    // (those of rebuildFirst): rebuild unlisted_ + n made rebuilt[n - 1].
     std::vector<std::size_t> rebuilt;
     std::vector<RayMove> moves;
 
@@ -402,13 +420,22 @@ private:
             [&spans](std::size_t a, std::size_t index, float lo, float hi) { return spans.state(a, index, lo, hi); });
     }
 
+    // The number of the first rebuild that made a cell, 0 for none.
+    std::uint64_t firstRebuild(std::size_t index) const {
+        if (index >= piece_.cellCount() || unlisted_ == 0) return 0;
+        if (refine_) return index + 1;
+        const auto it = std::lower_bound(dirty_.begin(), dirty_.end(), index);
+        return it != dirty_.end() && *it == index ? std::uint64_t(it - dirty_.begin()) + 1 : 0;
+    }
+
     WorkPiece& piece_;
     Grid& grid_;
     bool refine_;
     std::size_t cells_[3];
     std::vector<float> origins_[3];
     std::uint64_t made_ = 0;      // rebuilds so far
-    std::uint64_t unlisted_ = 0;  // the first rebuilds, one per cell in index order
+    const std::vector<std::size_t>& dirty_;
+    std::uint64_t unlisted_ = 0;  // the first rebuilds (rebuildFirst)
     bool listing_ = true;         // whether rebuilds are listed in `rebuilt`
     // The rays' spans, kept up with the ray ends the rebuilt cells move;
     // none for a rebuild of few cells.
@@ -420,6 +447,7 @@ std::vector<std::size_t> dirtyCells(const WorkPiece& piece) {
     std::vector<std::size_t> dirty;
     const std::uint8_t* flags = piece.cellDirty.get();
     const std::size_t n = piece.cellCount();
+    dirty.reserve(static_cast<std::size_t>(std::count_if(flags, flags + n, [](std::uint8_t f) { return f != 0; })));
     std::size_t i = 0;
     // Eight flags at a time: most cells are clean.
     for (; i + 8 <= n; i += 8) {
@@ -469,11 +497,10 @@ void WorkPiece::createGridFaces(bool all) {
     try {
         const std::vector<std::size_t> dirty = all ? std::vector<std::size_t>() : dirtyCells(*this);
         CellRebuild rebuild(*this, g, all, dirty);
+        rebuild.rebuildFirst();
         if (all) {
-            rebuild.rebuildAll();
             std::fill_n(cellDirty.get(), count, std::uint8_t(0));
         } else {
-            for (std::size_t index : dirty) rebuild.rebuildCell(index);
             for (std::size_t index : dirty) cellDirty[index] = 0;
         }
 
@@ -485,10 +512,7 @@ void WorkPiece::createGridFaces(bool all) {
         if (all) {
             g.join.joinAll(surface, cellBuffers.get(), count);
         } else {
-            std::vector<std::size_t>& changed = rebuild.rebuilt;
-            std::sort(changed.begin(), changed.end());
-            changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
-            g.join.update(surface, cellBuffers.get(), count, changed);
+            g.join.update(surface, cellBuffers.get(), count, rebuild.changedCells());
         }
     } catch (...) {
         // Cells may have been rebuilt that the surface does not show.
