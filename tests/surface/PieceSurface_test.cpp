@@ -129,6 +129,27 @@ TEST(PieceSurface, NothingDirtyRebuildsNothing) {
     EXPECT_EQ(piece->surface.colours, before.colours);
 }
 
+// A cell flagged dirty on its own buffer is rebuilt, and the surface shows
+// the rebuilt cell where the join placed it.
+TEST(PieceSurface, CellFlaggedOnItsBufferIsRebuiltIntoTheSurface) {
+    auto piece = simtest::boxStock(7, 7, 7, 1.0f);
+    rebuild(*piece, false);
+    const modifier::TriangleBuffer before = piece->surface;
+    const std::size_t last = piece->cellCount() - 1;
+    const std::vector<float> cell = piece->cellBuffers[last].vertices;
+    piece->cellBuffers[0].clear();
+    piece->cellBuffers[0].dirty = true;
+    piece->cellBuffers[last].vertices[0] += 1.0f;
+    piece->cellBuffers[last].dirty = true;
+    EXPECT_EQ(piece->cellDirty[0], 1u);
+    rebuild(*piece, false);
+    EXPECT_FALSE(piece->cellBuffers[0].dirty);
+    EXPECT_EQ(piece->cellBuffers[last].vertices, cell);
+    EXPECT_EQ(piece->surface.vertices, before.vertices);
+    EXPECT_EQ(piece->surface.normals, before.normals);
+    EXPECT_EQ(piece->surface.colours, before.colours);
+}
+
 TEST(PieceSurface, CellWithoutBoundaryIsEmpty) {
     // Three cells per axis: the middle cell lies wholly inside.
     auto piece = simtest::boxStock(10, 10, 10, 1.0f);
