@@ -442,12 +442,11 @@ private:
     std::unique_ptr<RaySpans> spans_;
 };
 
-// The dirty cells of a piece, ascending.
-std::vector<std::size_t> dirtyCells(const WorkPiece& piece) {
-    std::vector<std::size_t> dirty;
+// visit(index) for each dirty cell of a piece, ascending.
+template <typename Visit>
+void forEachDirty(const WorkPiece& piece, Visit&& visit) {
     const std::uint8_t* flags = piece.cellDirty.get();
     const std::size_t n = piece.cellCount();
-    dirty.reserve(static_cast<std::size_t>(std::count_if(flags, flags + n, [](std::uint8_t f) { return f != 0; })));
     std::size_t i = 0;
     // Eight flags at a time: most cells are clean.
     for (; i + 8 <= n; i += 8) {
@@ -455,10 +454,19 @@ std::vector<std::size_t> dirtyCells(const WorkPiece& piece) {
         std::memcpy(&word, flags + i, sizeof word);
         if (word == 0) continue;
         for (std::size_t k = i; k < i + 8; ++k)
-            if (flags[k]) dirty.push_back(k);
+            if (flags[k]) visit(k);
     }
     for (; i < n; ++i)
-        if (flags[i]) dirty.push_back(i);
+        if (flags[i]) visit(i);
+}
+
+// The dirty cells of a piece, ascending.
+std::vector<std::size_t> dirtyCells(const WorkPiece& piece) {
+    std::size_t count = 0;
+    forEachDirty(piece, [&count](std::size_t) { ++count; });
+    std::vector<std::size_t> dirty;
+    dirty.reserve(count);
+    forEachDirty(piece, [&dirty](std::size_t index) { dirty.push_back(index); });
     return dirty;
 }
 
