@@ -101,7 +101,8 @@ void fillLattice(const WorkPiece& p, Grid& g, std::size_t ix0, std::size_t iy0, 
     const std::size_t ny = p.ny, nz = p.nz;
     for (std::size_t ly = 0; ly <= CELL_SPACINGS; ly += s)
         for (std::size_t lz = 0; lz <= CELL_SPACINGS; lz += s)
-            fill(0, (iy0 + ly) * nz + (iz0 + lz), g.cellOrigin.x(), l.x(), &g.point(0, ly, lz), CELL_LAYER_POINTS * s, s);
+            fill(0, (iy0 + ly) * nz + (iz0 + lz), g.cellOrigin.x(), l.x(), &g.point(0, ly, lz),
+                 CELL_LAYER_POINTS * s, s);
     for (std::size_t lx = 0; lx <= CELL_SPACINGS; lx += s)
         for (std::size_t lz = 0; lz <= CELL_SPACINGS; lz += s)
             fill(1, (ix0 + lx) * nz + (iz0 + lz), g.cellOrigin.y(), l.y(), &g.point(lx, 0, lz), CELL_POINTS * s, s);
@@ -159,7 +160,8 @@ bool uniformCell(const WorkPiece& p, const Grid& g, std::size_t ix0, std::size_t
 // at +infinity).
 class RaySpans {
 public:
-    explicit RaySpans(WorkPiece& p) : counts_{p.nx, p.ny, p.nz}, cells_{p.cellCounts[0], p.cellCounts[1], p.cellCounts[2]} {
+    explicit RaySpans(WorkPiece& p)
+        : counts_{p.nx, p.ny, p.nz}, cells_{p.cellCounts[0], p.cellCounts[1], p.cellCounts[2]} {
         DexelData* families[3] = {p.dexelsX.get(), p.dexelsY.get(), p.dexelsZ.get()};
         for (std::size_t a = 0; a < 3; ++a) {
             const std::size_t size = counts_[first(a)] * counts_[second(a)];
@@ -320,7 +322,9 @@ public:
             const RaySpans& spans = *spans_;
             fillLattice(piece_, grid_, CELL_SPACINGS * c[0], CELL_SPACINGS * c[1], CELL_SPACINGS * c[2],
                         [&spans](std::size_t a, std::size_t index, float start, float step, GridPoint* first,
-                                 std::size_t stride, std::size_t s) { spans.fill(a, index, start, step, first, stride, s); });
+                                 std::size_t stride, std::size_t s) {
+                            spans.fill(a, index, start, step, first, stride, s);
+                        });
         } else {
             piece_.updateGrid(&grid_, CELL_SPACINGS * c[0], CELL_SPACINGS * c[1], CELL_SPACINGS * c[2]);
         }

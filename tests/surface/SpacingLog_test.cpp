@@ -39,7 +39,11 @@ TEST(SpacingLog, WritesWhatTheStreamWouldWrite) {
         {"width and fill", Eigen::Vector3f(0.163934f, 12.5f, 1e-3f),
          [](std::ostream& o) { o << std::setfill('*') << std::setw(12); }},
         {"back to default", Eigen::Vector3f(0.25f, 0.25f, 0.5f),
-         [](std::ostream& o) { o.flags(std::ios_base::fmtflags{}); o.precision(6); o.fill(' '); o.flags(std::ios_base::dec | std::ios_base::skipws); }},
+         [](std::ostream& o) {
+             o.flags(std::ios_base::dec | std::ios_base::skipws);
+             o.precision(6);
+             o.fill(' ');
+         }},
     };
     modifier::SpacingLog kept;
     std::ostringstream log;
