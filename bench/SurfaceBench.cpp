@@ -147,7 +147,7 @@ void BM_UpdateAfterOneCut(benchmark::State& state) {
         tool->setTransform(pose);
         quietly([&] { ws.performWork(); });
         cells = 0;
-        for (std::size_t c = 0; c < piece.cellCount(); ++c) cells += piece.cellBuffers[c].dirty ? 1 : 0;
+        for (std::size_t c = 0; c < piece.cellCount(); ++c) cells += piece.cellDirty[c];
         x += 0.5f;
         if (x > 45.0f) {
             x = -45.0f;
