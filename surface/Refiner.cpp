@@ -147,11 +147,15 @@ RefinePair singleOffChord(const FaceFrame& f, const Vector2f& p1, const Vector2f
 // Whether r lies on the cube edge of node p: p sits on a border of the face
 // (its edge) and r on the same border line. The loop crosses that edge once,
 // at p, so a point cut there belongs to the node: elsewhere on the edge it
-// would make a step along the edge, or fold the loop back over it.
+// would make a step along the edge, or fold the loop back over it. A cut
+// lands on the border up to the rounding of a few operations on coordinates
+// of the border's size, which can exceed E.
 bool onNodeEdge(const FaceFrame& f, const Vector2f& p, const Vector2f& r) {
     const Vector2f lo(f.min[f.u], f.min[f.v]), hi(f.max[f.u], f.max[f.v]);
-    for (int i = 0; i < 2; ++i)
-        if ((p[i] == lo[i] || p[i] == hi[i]) && std::fabs(r[i] - p[i]) < E) return true;
+    for (int i = 0; i < 2; ++i) {
+        const float rounding = 8.0f * std::numeric_limits<float>::epsilon() * std::fabs(p[i]);
+        if ((p[i] == lo[i] || p[i] == hi[i]) && std::fabs(r[i] - p[i]) < E + rounding) return true;
+    }
     return false;
 }
 

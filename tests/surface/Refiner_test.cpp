@@ -305,18 +305,28 @@ TEST_P(CurvedLoop, FacesOutAndStaysOffTheCubeWalls) {
     }
 }
 
+// The tangent lines on the faces x = max and x = min meet above the upper y
+// edges: each is cut there, below the node on that edge.
+const ClosedLoopCase cutBelowTheNode{"cut below the node of its edge",
+                                     {0x1.140bbep+6f, 0x1.7b1e6cp+3f, 0x1.dac018p+1f},
+                                     {0x1.153b0ap+6f, 0x1.8498c8p+3f, 0x1.ff4506p+1f},
+                                     {{0, 0x1.df1b58p+1f, {0x0p+0f, -0x1.6c8116p-2f, 0x1.de76e2p-1f}},
+                                      {1, 0x1.df1b58p+1f, {0x0p+0f, -0x1.6c8116p-2f, 0x1.de76e2p-1f}},
+                                      {3, 0x1.eddf3cp+1f, {0x1.bda27p-4f, -0x1.d212aap-3f, 0x1.ef719ap-1f}},
+                                      {2, 0x1.efb484p+1f, {0x0p+0f, -0x1.d212aap-3f, 0x1.f290c2p-1f}}}};
+
 INSTANTIATE_TEST_SUITE_P(
     Refiner, CurvedLoop,
     ::testing::Values(
-        // The tangent lines on the faces x = max and x = min meet above the
-        // upper y edges: each is cut there, below the node on that edge.
-        ClosedLoopCase{"cut below the node of its edge",
-                       {0x1.140bbep+6f, 0x1.7b1e6cp+3f, 0x1.dac018p+1f},
-                       {0x1.153b0ap+6f, 0x1.8498c8p+3f, 0x1.ff4506p+1f},
-                       {{0, 0x1.df1b58p+1f, {0x0p+0f, -0x1.6c8116p-2f, 0x1.de76e2p-1f}},
-                        {1, 0x1.df1b58p+1f, {0x0p+0f, -0x1.6c8116p-2f, 0x1.de76e2p-1f}},
-                        {3, 0x1.eddf3cp+1f, {0x1.bda27p-4f, -0x1.d212aap-3f, 0x1.ef719ap-1f}},
-                        {2, 0x1.efb484p+1f, {0x0p+0f, -0x1.d212aap-3f, 0x1.f290c2p-1f}}}},
+        cutBelowTheNode,
+        // A cut that lands on the border through a node more than 2^-16 off
+        // it: the rounding of a few operations on coordinates of this size.
+        ClosedLoopCase{"cut on the node's edge up to rounding",
+                       {0x1.d528dcp+4f, 0x1.5534fap+2f, 0x1.3669eap+3f},
+                       {0x1.d9e60ap+4f, 0x1.6829b2p+2f, 0x1.3f8b26p+3f},
+                       {{5, 0x1.d91ee8p+4f, {0x1.867532p-4f, -0x1.bd4be2p-3f, 0x1.f15cap-1f}},
+                        {2, 0x1.378ebcp+3f, {0x1.decc6cp-4f, -0x1.bd4bdep-3f, 0x1.f02776p-1f}},
+                        {8, 0x1.623278p+2f, {0x0p+0f, -0x1.e50a5ep-2f, 0x1.c2eb42p-1f}}}},
         // On the faces x = min and z = max the lines are cut on the edge of
         // the node between them, both beyond that node.
         ClosedLoopCase{"cut beyond the node of its edge on both sides",
