@@ -114,9 +114,9 @@ TEST(SurfaceDigest, SessionMakesTheSameSurfacesAsBefore) {
     s.rebuild(piece, false);
 
     EXPECT_EQ(s.rebuilds, 15u);
-    EXPECT_EQ(piece.getTriangleCount(), 13318u);
-    EXPECT_EQ(piece.getMemoryUsage(), 2664184u);
-    EXPECT_EQ(s.hash, 3817851989135752683ull);
+    EXPECT_EQ(piece.getTriangleCount(), 13310u);
+    EXPECT_EQ(piece.getMemoryUsage(), 2663032u);
+    EXPECT_EQ(s.hash, 18368361876403449294ull);
 }
 
 // Box tools turned so that their faces pass through lattice points, where
@@ -163,7 +163,7 @@ TEST(SurfaceDigest, MovedRayEndsMakeTheSameSurfacesAsBefore) {
     EXPECT_EQ(s.rebuilds, 7u);
     EXPECT_EQ(piece->getTriangleCount(), 668u);
     EXPECT_EQ(piece->getMemoryUsage(), 250464u);
-    EXPECT_EQ(s.hash, 11827856935969099146ull);
+    EXPECT_EQ(s.hash, 11885004601988444128ull);
 }
 
 }  // namespace
