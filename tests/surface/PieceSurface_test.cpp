@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <new>
 #include <ostream>
 #include <random>
 
+#include "FailingAllocation.h"
 #include "MeshCheck.h"
 #include "geometry/JParametric.h"
 #include "simulation/tools/BoxTool.h"
@@ -148,6 +150,40 @@ TEST(PieceSurface, CellFlaggedOnItsBufferIsRebuiltIntoTheSurface) {
     EXPECT_EQ(piece->surface.vertices, before.vertices);
     EXPECT_EQ(piece->surface.normals, before.normals);
     EXPECT_EQ(piece->surface.colours, before.colours);
+}
+
+// An update that runs out of memory anywhere leaves a surface whose three
+// arrays agree (it is drawn as it stands), and the next update shows every
+// cell as rebuilt: nothing that was rebuilt before the failure is lost.
+TEST(PieceSurface, UpdateThatRunsOutOfMemoryLosesNothing) {
+    for (std::size_t grant = 0;; grant += 3) {
+        auto piece = simtest::boxStock(7, 7, 4, 1.0f);
+        rebuild(*piece, false);
+        cutBox(*piece, 2.0f, 1.5f, 3.0f, Eigen::Vector3f(1.0f, -2.0f, 6.5f),
+               matrix::Transform(Eigen::AngleAxisf(0.4f, Eigen::Vector3f(1, 1, 0).normalized())));
+        bool refused = false;
+        testlog::captureLog([&] {
+            testalloc::FailingAllocation failing(grant);
+            try {
+                piece->createGridFaces(false);
+            } catch (const std::bad_alloc&) {
+            }
+            refused = failing.refused();
+        });
+        const modifier::TriangleBuffer& s = piece->surface;
+        ASSERT_EQ(s.vertices.size(), 3 * s.colours.size()) << "grant " << grant;
+        ASSERT_EQ(s.normals.size(), 3 * s.colours.size()) << "grant " << grant;
+        rebuild(*piece, false);
+        modifier::TriangleBuffer joined;
+        for (std::size_t c = 0; c < piece->cellCount(); ++c) joined.append(piece->cellBuffers[c]);
+        ASSERT_EQ(s.vertices, joined.vertices) << "grant " << grant;
+        ASSERT_EQ(s.colours, joined.colours) << "grant " << grant;
+        const auto afterFailure = meshcheck::triangleSet(s);
+        piece->setDirty();
+        rebuild(*piece, false);
+        ASSERT_EQ(afterFailure, meshcheck::triangleSet(piece->surface)) << "grant " << grant;
+        if (!refused) break;
+    }
 }
 
 TEST(PieceSurface, CellWithoutBoundaryIsEmpty) {
