@@ -23,7 +23,7 @@ namespace modifier {
 class RevolutionTool : public Tool {
 public:
     // The tool of the shape's profile with all its cutters; precision is not used.
-    static RevolutionTool* build(const parametric::JRevolution& shape, float precision);
+    static std::unique_ptr<RevolutionTool> build(const parametric::JRevolution& shape, float precision);
     // The same, for the table of shape kinds.
     static std::unique_ptr<Tool> fromShape(const parametric::JRevolution& shape, float precision);
 
