@@ -47,10 +47,19 @@ std::size_t adjustSize(float length, float& spacing, std::size_t& cells) {
     return CELL_SPACINGS * count + 1;
 }
 
-DexelData* resizeDexel(DexelData* rays, std::size_t rows, std::size_t columns, std::size_t skip) {
-    auto* out = newArray<DexelData>(rows * columns);
+namespace {
+
+// Exchanges element r*columns + c of out with rays[r*(columns + skip) + c].
+void exchangeRays(DexelData* rays, DexelData* out, std::size_t rows, std::size_t columns, std::size_t skip) noexcept {
     for (std::size_t r = 0; r < rows; ++r)
         for (std::size_t c = 0; c < columns; ++c) out[r * columns + c].swap(rays[r * (columns + skip) + c]);
+}
+
+}  // namespace
+
+std::unique_ptr<DexelData[]> resizeDexel(DexelData* rays, std::size_t rows, std::size_t columns, std::size_t skip) {
+    std::unique_ptr<DexelData[]> out(newArray<DexelData>(rows * columns));
+    exchangeRays(rays, out.get(), rows, columns, skip);
     return out;
 }
 
@@ -107,7 +116,12 @@ WorkPiece::WorkPiece(const matrix::JOBB& box, std::unique_ptr<DexelData[]> x, st
 WorkPiece::~WorkPiece() = default;
 
 void WorkPiece::createCells(std::size_t cx, std::size_t cy, std::size_t cz) {
-    cellBuffers.reset(newArray<TriangleBuffer>(cx * cy * cz));
+    adoptCells(std::unique_ptr<TriangleBuffer[]>(newArray<TriangleBuffer>(cx * cy * cz)), cx, cy, cz);
+}
+
+void WorkPiece::adoptCells(std::unique_ptr<TriangleBuffer[]> cells, std::size_t cx, std::size_t cy,
+                           std::size_t cz) noexcept {
+    cellBuffers = std::move(cells);
     // New cells take the piece's colour, so a resize keeps what setColor set.
     for (std::size_t i = 0; i < cx * cy * cz; ++i) cellBuffers[i].pieceColor = colorId;
     cellCounts[0] = cx;
@@ -257,9 +271,16 @@ bool WorkPiece::resizeOriginalPiece(std::size_t nx2, std::size_t ny2, std::size_
                   << " " << nz2 << ")" << std::endl;
         return false;
     }
-    std::unique_ptr<DexelData[]> x(resizeDexel(dexelsX.get(), ny2, nz2, nz - nz2));
-    std::unique_ptr<DexelData[]> y(resizeDexel(dexelsY.get(), nx2, nz2, nz - nz2));
-    std::unique_ptr<DexelData[]> z(resizeDexel(dexelsZ.get(), nx2, ny2, ny - ny2));
+    // Everything the smaller lattice needs is allocated before a ray moves:
+    // running out of memory leaves the piece as it was.
+    const std::size_t cx = (nx2 - 1) / CELL_SPACINGS, cy = (ny2 - 1) / CELL_SPACINGS, cz = (nz2 - 1) / CELL_SPACINGS;
+    std::unique_ptr<TriangleBuffer[]> cells(newArray<TriangleBuffer>(cx * cy * cz));
+    std::unique_ptr<DexelData[]> x(newArray<DexelData>(ny2 * nz2));
+    std::unique_ptr<DexelData[]> y(newArray<DexelData>(nx2 * nz2));
+    std::unique_ptr<DexelData[]> z(newArray<DexelData>(nx2 * ny2));
+    exchangeRays(dexelsX.get(), x.get(), ny2, nz2, nz - nz2);
+    exchangeRays(dexelsY.get(), y.get(), nx2, nz2, nz - nz2);
+    exchangeRays(dexelsZ.get(), z.get(), nx2, ny2, ny - ny2);
     dexelsX = std::move(x);
     dexelsY = std::move(y);
     dexelsZ = std::move(z);
@@ -267,7 +288,7 @@ bool WorkPiece::resizeOriginalPiece(std::size_t nx2, std::size_t ny2, std::size_
     ny = counts[1] = ny2;
     nz = counts[2] = nz2;
     indexRange.piece = this;
-    createCells((nx - 1) / CELL_SPACINGS, (ny - 1) / CELL_SPACINGS, (nz - 1) / CELL_SPACINGS);
+    adoptCells(std::move(cells), cx, cy, cz);
     for (int a = 0; a < 3; ++a) {
         const float half = static_cast<float>(counts[a] - 1) * m_delta[a] * 0.5f;
         const float centre = gridOrigin[a] + half;
