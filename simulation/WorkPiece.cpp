@@ -26,8 +26,8 @@ constexpr float kMaxCellsPerAxis = 1099511627776.0f;  // 2^40
 // impossible size into a null result (no undefined size arithmetic), which
 // becomes std::bad_alloc like any other failed allocation.
 template <typename T>
-T* newArray(std::size_t n) {
-    T* p = new (std::nothrow) T[n];
+std::unique_ptr<T[]> newArray(std::size_t n) {
+    std::unique_ptr<T[]> p(new (std::nothrow) T[n]);
     if (!p) throw std::bad_alloc();
     return p;
 }
@@ -58,7 +58,7 @@ void exchangeRays(DexelData* rays, DexelData* out, std::size_t rows, std::size_t
 }  // namespace
 
 std::unique_ptr<DexelData[]> resizeDexel(DexelData* rays, std::size_t rows, std::size_t columns, std::size_t skip) {
-    std::unique_ptr<DexelData[]> out(newArray<DexelData>(rows * columns));
+    std::unique_ptr<DexelData[]> out = newArray<DexelData>(rows * columns);
     exchangeRays(rays, out.get(), rows, columns, skip);
     return out;
 }
@@ -116,7 +116,7 @@ WorkPiece::WorkPiece(const matrix::JOBB& box, std::unique_ptr<DexelData[]> x, st
 WorkPiece::~WorkPiece() = default;
 
 void WorkPiece::createCells(std::size_t cx, std::size_t cy, std::size_t cz) {
-    adoptCells(std::unique_ptr<TriangleBuffer[]>(newArray<TriangleBuffer>(cx * cy * cz)), cx, cy, cz);
+    adoptCells(newArray<TriangleBuffer>(cx * cy * cz), cx, cy, cz);
 }
 
 void WorkPiece::adoptCells(std::unique_ptr<TriangleBuffer[]> cells, std::size_t cx, std::size_t cy,
@@ -192,9 +192,9 @@ std::unique_ptr<WorkPiece> WorkPiece::build(const parametric::JParametric* shape
 }
 
 void WorkPiece::allocateFamilies(std::size_t nx, std::size_t ny, std::size_t nz) {
-    dexelsX.reset(newArray<DexelData>(ny * nz));
-    dexelsY.reset(newArray<DexelData>(nx * nz));
-    dexelsZ.reset(newArray<DexelData>(nx * ny));
+    dexelsX = newArray<DexelData>(ny * nz);
+    dexelsY = newArray<DexelData>(nx * nz);
+    dexelsZ = newArray<DexelData>(nx * ny);
 }
 
 template <typename Visit>
@@ -274,10 +274,10 @@ bool WorkPiece::resizeOriginalPiece(std::size_t nx2, std::size_t ny2, std::size_
     // Everything the smaller lattice needs is allocated before a ray moves:
     // running out of memory leaves the piece as it was.
     const std::size_t cx = (nx2 - 1) / CELL_SPACINGS, cy = (ny2 - 1) / CELL_SPACINGS, cz = (nz2 - 1) / CELL_SPACINGS;
-    std::unique_ptr<TriangleBuffer[]> cells(newArray<TriangleBuffer>(cx * cy * cz));
-    std::unique_ptr<DexelData[]> x(newArray<DexelData>(ny2 * nz2));
-    std::unique_ptr<DexelData[]> y(newArray<DexelData>(nx2 * nz2));
-    std::unique_ptr<DexelData[]> z(newArray<DexelData>(nx2 * ny2));
+    std::unique_ptr<TriangleBuffer[]> cells = newArray<TriangleBuffer>(cx * cy * cz);
+    std::unique_ptr<DexelData[]> x = newArray<DexelData>(ny2 * nz2);
+    std::unique_ptr<DexelData[]> y = newArray<DexelData>(nx2 * nz2);
+    std::unique_ptr<DexelData[]> z = newArray<DexelData>(nx2 * ny2);
     exchangeRays(dexelsX.get(), x.get(), ny2, nz2, nz - nz2);
     exchangeRays(dexelsY.get(), y.get(), nx2, nz2, nz - nz2);
     exchangeRays(dexelsZ.get(), z.get(), nx2, ny2, ny - ny2);
