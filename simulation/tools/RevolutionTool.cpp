@@ -52,19 +52,6 @@ RevolutionTool::RevolutionTool(const matrix::JOBB& box, float height, float wide
         1, 0, 0;
 }
 
-// The cutters refer to the profile: they go first.
-RevolutionTool::~RevolutionTool() {
-    perpCutter.reset();
-    parallelCutter.reset();
-    skewCutter.reset();
-    yCutter.reset();
-    xCutter.reset();
-    xzCutter.reset();
-    yzCutter.reset();
-    zCutter.reset();
-    generalCutter.reset();
-}
-
 void RevolutionTool::fillCutters(Cutter** out, float ax, float ay, float az) const {
     const float e = geom::EPS16;
     Cutter* perp = perpCutter.get();
