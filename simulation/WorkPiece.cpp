@@ -27,8 +27,8 @@ constexpr float kMaxCellsPerAxis = 1099511627776.0f;  // 2^40
 // impossible size into a null result (no undefined size arithmetic), which
 // becomes std::bad_alloc like any other failed allocation.
 template <typename T>
-T* newArray(std::size_t n) {
-    T* p = new (std::nothrow) T[n];
+std::unique_ptr<T[]> newArray(std::size_t n) {
+    std::unique_ptr<T[]> p(new (std::nothrow) T[n]);
     if (!p) throw std::bad_alloc();
     return p;
 }
@@ -48,10 +48,19 @@ std::size_t adjustSize(float length, float& spacing, std::size_t& cells) {
     return CELL_SPACINGS * count + 1;
 }
 
-DexelData* resizeDexel(DexelData* rays, std::size_t rows, std::size_t columns, std::size_t skip) {
-    auto* out = newArray<DexelData>(rows * columns);
+namespace {
+
+// Exchanges element r*columns + c of out with rays[r*(columns + skip) + c].
+void exchangeRays(DexelData* rays, DexelData* out, std::size_t rows, std::size_t columns, std::size_t skip) noexcept {
     for (std::size_t r = 0; r < rows; ++r)
         for (std::size_t c = 0; c < columns; ++c) out[r * columns + c].swap(rays[r * (columns + skip) + c]);
+}
+
+}  // namespace
+
+std::unique_ptr<DexelData[]> resizeDexel(DexelData* rays, std::size_t rows, std::size_t columns, std::size_t skip) {
+    std::unique_ptr<DexelData[]> out = newArray<DexelData>(rows * columns);
+    exchangeRays(rays, out.get(), rows, columns, skip);
     return out;
 }
 
@@ -109,15 +118,19 @@ WorkPiece::~WorkPiece() = default;
 
 void WorkPiece::createCells(std::size_t cx, std::size_t cy, std::size_t cz) {
     const std::size_t n = cx * cy * cz;
-    std::unique_ptr<std::uint8_t[]> dirty(newArray<std::uint8_t>(n));
-    std::unique_ptr<TriangleBuffer[]> buffers(newArray<TriangleBuffer>(n));
+    std::unique_ptr<TriangleBuffer[]> cells = newArray<TriangleBuffer>(n);
+    adoptCells(std::move(cells), newArray<std::uint8_t>(n), cx, cy, cz);
+}
+
+void WorkPiece::adoptCells(std::unique_ptr<TriangleBuffer[]> cells, std::unique_ptr<std::uint8_t[]> dirty,
+                           std::size_t cx, std::size_t cy, std::size_t cz) noexcept {
     // New cells take the piece's colour, so a resize keeps what setColor set;
     // their dirty flags live side by side in cellDirty.
-    for (std::size_t i = 0; i < n; ++i) {
-        buffers[i].pieceColor = colorId;
-        buffers[i].dirty.keepIn(&dirty[i]);
+    for (std::size_t i = 0; i < cx * cy * cz; ++i) {
+        cells[i].pieceColor = colorId;
+        cells[i].dirty.keepIn(&dirty[i]);
     }
-    cellBuffers = std::move(buffers);
+    cellBuffers = std::move(cells);
     cellDirty = std::move(dirty);
     cellCounts[0] = cx;
     cellCounts[1] = cy;
@@ -187,9 +200,9 @@ std::unique_ptr<WorkPiece> WorkPiece::build(const parametric::JParametric* shape
 }
 
 void WorkPiece::allocateFamilies(std::size_t nx, std::size_t ny, std::size_t nz) {
-    dexelsX.reset(newArray<DexelData>(ny * nz));
-    dexelsY.reset(newArray<DexelData>(nx * nz));
-    dexelsZ.reset(newArray<DexelData>(nx * ny));
+    dexelsX = newArray<DexelData>(ny * nz);
+    dexelsY = newArray<DexelData>(nx * nz);
+    dexelsZ = newArray<DexelData>(nx * ny);
 }
 
 template <typename Visit>
@@ -266,9 +279,17 @@ bool WorkPiece::resizeOriginalPiece(std::size_t nx2, std::size_t ny2, std::size_
                   << " " << nz2 << ")" << std::endl;
         return false;
     }
-    std::unique_ptr<DexelData[]> x(resizeDexel(dexelsX.get(), ny2, nz2, nz - nz2));
-    std::unique_ptr<DexelData[]> y(resizeDexel(dexelsY.get(), nx2, nz2, nz - nz2));
-    std::unique_ptr<DexelData[]> z(resizeDexel(dexelsZ.get(), nx2, ny2, ny - ny2));
+    // Everything the smaller lattice needs is allocated before a ray moves:
+    // running out of memory leaves the piece as it was.
+    const std::size_t cx = (nx2 - 1) / CELL_SPACINGS, cy = (ny2 - 1) / CELL_SPACINGS, cz = (nz2 - 1) / CELL_SPACINGS;
+    std::unique_ptr<TriangleBuffer[]> cells = newArray<TriangleBuffer>(cx * cy * cz);
+    std::unique_ptr<std::uint8_t[]> dirty = newArray<std::uint8_t>(cx * cy * cz);
+    std::unique_ptr<DexelData[]> x = newArray<DexelData>(ny2 * nz2);
+    std::unique_ptr<DexelData[]> y = newArray<DexelData>(nx2 * nz2);
+    std::unique_ptr<DexelData[]> z = newArray<DexelData>(nx2 * ny2);
+    exchangeRays(dexelsX.get(), x.get(), ny2, nz2, nz - nz2);
+    exchangeRays(dexelsY.get(), y.get(), nx2, nz2, nz - nz2);
+    exchangeRays(dexelsZ.get(), z.get(), nx2, ny2, ny - ny2);
     dexelsX = std::move(x);
     dexelsY = std::move(y);
     dexelsZ = std::move(z);
@@ -276,7 +297,7 @@ bool WorkPiece::resizeOriginalPiece(std::size_t nx2, std::size_t ny2, std::size_
     ny = counts[1] = ny2;
     nz = counts[2] = nz2;
     indexRange.piece = this;
-    createCells((nx - 1) / CELL_SPACINGS, (ny - 1) / CELL_SPACINGS, (nz - 1) / CELL_SPACINGS);
+    adoptCells(std::move(cells), std::move(dirty), cx, cy, cz);
     for (int a = 0; a < 3; ++a) {
         const float half = static_cast<float>(counts[a] - 1) * m_delta[a] * 0.5f;
         const float centre = gridOrigin[a] + half;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <typeinfo>
+#include <utility>
 
 #include "geometry/J2DArc.h"
 #include "geometry/J2DLine.h"
@@ -118,9 +119,10 @@ bool RevolutionParallelCutter::cut(Dexel& dexel, const Vector3f& o) const {
 
 // ---------------------------------------------------------------------------
 
-RevolutionSkewCutter* RevolutionSkewCutter::build(const parametric::J2DProfileList& profile, float height,
-                                                  float narrowestRadius, float /*precision*/) {
-    std::vector<RevolutionTester*> testers;
+std::unique_ptr<RevolutionSkewCutter> RevolutionSkewCutter::build(const parametric::J2DProfileList& profile,
+                                                                  float height, float narrowestRadius,
+                                                                  float /*precision*/) {
+    std::vector<std::unique_ptr<RevolutionTester>> testers;
     for (const parametric::JA2DProfile* e : profile) {
         if (!isRising(*e)) continue;
         if (typeid(*e) == typeid(J2DLine)) {
@@ -130,14 +132,12 @@ RevolutionSkewCutter* RevolutionSkewCutter::build(const parametric::J2DProfileLi
             if (risesThroughout(*arc)) testers.push_back(RevolutionArcTester::build(arc));
         }
     }
-    return new RevolutionSkewCutter(height, narrowestRadius * narrowestRadius, testers);
+    return std::make_unique<RevolutionSkewCutter>(height, narrowestRadius * narrowestRadius, std::move(testers));
 }
 
 RevolutionSkewCutter::RevolutionSkewCutter(float height, float narrowestRadius2,
-                                           std::vector<RevolutionTester*>& testerList)
-    : height(height), narrowest2(narrowestRadius2) {
-    for (RevolutionTester* t : testerList) testers.emplace_back(t);
-}
+                                           std::vector<std::unique_ptr<RevolutionTester>> testerList)
+    : height(height), narrowest2(narrowestRadius2), testers(std::move(testerList)) {}
 
 void RevolutionSkewCutter::setDirection(const Vector3f& u) {
     ux = u.x();

@@ -49,10 +49,9 @@ private:
 // order the ray passes their bands.
 class RevolutionSkewCutter : public Cutter {
 public:
-    static RevolutionSkewCutter* build(const parametric::J2DProfileList& profile, float height, float narrowestRadius,
-                                       float precision);
-    // Takes ownership of the testers.
-    RevolutionSkewCutter(float height, float narrowestRadius2, std::vector<RevolutionTester*>& testers);
+    static std::unique_ptr<RevolutionSkewCutter> build(const parametric::J2DProfileList& profile, float height,
+                                                       float narrowestRadius, float precision);
+    RevolutionSkewCutter(float height, float narrowestRadius2, std::vector<std::unique_ptr<RevolutionTester>> testers);
     bool cut(Dexel& dexel, const Eigen::Vector3f& o) const override;
     void setDirection(const Eigen::Vector3f& u) override;
 
