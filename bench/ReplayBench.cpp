@@ -13,21 +13,16 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <memory>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "bench/ReplayPicture.h"
+#include "bench/ReplayProgram.h"
 #include "geometry/DiagnosticLog.h"
-#include "geometry/J2DArc.h"
-#include "geometry/J2DLine.h"
-#include "geometry/JParametric.h"
 #include "simulation/WorkPiece.h"
 #include "simulation/WorkSpace.h"
 #include "simulation/tools/Tool.h"
@@ -44,76 +39,7 @@ namespace {
 using Eigen::Vector3f;
 using Clock = std::chrono::steady_clock;
 
-// A move list: the tool, the stock box, the resolution and the tool-tip
-// positions in program order.
-struct Program {
-    std::string name;
-    std::string toolShape;  // "cylindrical" or "ballnose"
-    float diameter = 0, length = 0;
-    Vector3f stockMin = Vector3f::Zero(), stockMax = Vector3f::Zero();
-    float resolution = 0;
-    std::vector<Vector3f> tips;
-};
-
-Program readProgram(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) throw std::runtime_error("cannot read " + path);
-    Program p;
-    p.name = std::filesystem::path(path).stem().string();
-    bool tool = false, stock = false, resolution = false;
-    std::string line;
-    for (std::size_t number = 1; std::getline(in, line); ++number) {
-        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-        std::istringstream words(line);
-        const auto bad = [&] { return std::runtime_error(path + ":" + std::to_string(number) + ": cannot read \"" + line + "\""); };
-        if (line[0] == '#') {
-            std::string hash, key, w1, w2, w3;
-            words >> hash >> key;
-            if (key == "tool") {
-                if (!(words >> p.toolShape >> w1 >> p.diameter >> w2 >> p.length) || w1 != "diameter" || w2 != "length")
-                    throw bad();
-                tool = true;
-            } else if (key == "stock") {
-                if (!(words >> w1 >> p.stockMin.x() >> p.stockMin.y() >> p.stockMin.z() >> w2 >> p.stockMax.x() >>
-                      p.stockMax.y() >> p.stockMax.z()) ||
-                    w1 != "min" || w2 != "max")
-                    throw bad();
-                stock = true;
-            } else if (key == "resolution") {
-                if (!(words >> p.resolution)) throw bad();
-                resolution = true;
-            }
-            continue;
-        }
-        Vector3f tip;
-        if (!(words >> tip.x() >> tip.y() >> tip.z()) || !tip.allFinite()) throw bad();
-        p.tips.push_back(tip);
-    }
-    if (!tool || !stock || !resolution) throw std::runtime_error(path + ": the tool, stock or resolution line is missing");
-    if (p.toolShape != "cylindrical" && p.toolShape != "ballnose")
-        throw std::runtime_error(path + ": unknown tool shape \"" + p.toolShape + "\"");
-    if (!(p.diameter > 0) || !(p.length >= p.diameter / 2) || !(p.resolution > 0) ||
-        !(p.stockMax.array() > p.stockMin.array()).all())
-        throw std::runtime_error(path + ": unusable tool, stock or resolution");
-    if (p.tips.empty()) throw std::runtime_error(path + ": no moves");
-    return p;
-}
-
-// The tool through the library's own shapes, tip at the origin, axis +z.
-std::unique_ptr<modifier::Tool> buildTool(const Program& p, float precision) {
-    const float r = p.diameter / 2;
-    if (p.toolShape == "cylindrical") {
-        parametric::JCylinder shape(r, p.length);
-        return modifier::Tool::build(&shape, precision);
-    }
-    // A quarter arc centred on the axis at height r, then the shank.
-    parametric::J2DProfileList profile;
-    profile.append(parametric::J2DArc::build({0, 0}, {r, r}, r, true));
-    profile.append(new parametric::J2DLine({r, r}, {r, p.length}));
-    profile.append(new parametric::J2DLine({r, p.length}, {0, p.length}));
-    parametric::JRevolution shape(profile);
-    return modifier::Tool::build(&shape, precision);
-}
+using replay::Program;
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -155,12 +81,10 @@ struct Figures {
 Figures replay(const Program& p, modifier::WorkSpace& ws, modifier::WorkPiece& piece, modifier::Tool& tool,
                std::size_t redrawEvery) {
     Figures f;
-    // The stock shape stands on z = 0 centred on the z axis: the tips move
-    // by the stock's own offset.
-    const Vector3f offset((p.stockMin.x() + p.stockMax.x()) / 2, (p.stockMin.y() + p.stockMax.y()) / 2,
-                          p.stockMin.z());
-    const float halfSpacing = piece.m_delta.minCoeff() / 2;
-    auto step = [&](const Vector3f& to) {
+    const Clock::time_point start = Clock::now();
+    const double startCpu = cpuSeconds();
+    Clock::duration redrawing{};
+    const auto step = [&](const Vector3f& to) {
         matrix::Transform pose = matrix::Transform::Identity();
         pose.translation() = to;
         tool.setTransform(pose);
@@ -169,29 +93,15 @@ Figures replay(const Program& p, modifier::WorkSpace& ws, modifier::WorkPiece& p
         f.rayVisits += static_cast<double>(lastWindowRays(piece.indexRange));
         ++f.steps;
     };
-
-    const Clock::time_point start = Clock::now();
-    const double startCpu = cpuSeconds();
-    Clock::duration redrawing{};
-    Vector3f at = p.tips.front() - offset;
-    step(at);
-    for (std::size_t i = 1; i < p.tips.size(); ++i) {
-        const Vector3f next = p.tips[i] - offset;
-        const Vector3f d = next - at;
-        // Neither tool sweeps a move that is both axial and lateral: such a
-        // move goes in poses at most half a spacing apart.
-        const bool oblique = d.z() != 0 && (d.x() != 0 || d.y() != 0);
-        const std::size_t parts = oblique ? std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(d.norm() / halfSpacing))) : 1;
-        for (std::size_t k = 1; k <= parts; ++k)
-            step(k == parts ? next : at + d * (static_cast<float>(k) / static_cast<float>(parts)));
-        at = next;
+    const auto moved = [&](std::size_t i) {
         if (redrawEvery > 0 && (i + 1) % redrawEvery == 0) {
             const Clock::time_point r = Clock::now();
             piece.createGridFaces(false);
             redrawing += Clock::now() - r;
             ++f.redraws;
         }
-    }
+    };
+    replay::walkMoves(p, piece.m_delta.minCoeff() / 2, step, moved);
     f.movesSeconds = seconds(Clock::now() - start);
     f.movesCpu = cpuSeconds() - startCpu;
     f.redrawSeconds = seconds(redrawing);
@@ -233,17 +143,13 @@ void report(const Program& p, const modifier::WorkPiece& piece, const Figures& f
 }
 
 int run(const std::string& path, std::size_t redrawEvery, bool afterOthers) {
-    const Program p = readProgram(path);
+    const Program p = replay::readProgram(path);
     std::ostringstream log;  // the library's diagnostic lines, shown only on failure
     geom::swapDiagnosticLog(log);
 
-    const float spacing = p.resolution;
-    const Vector3f half = (p.stockMax - p.stockMin) / 2;
-    parametric::JBox stockShape(half.x(), half.y(), half.z());
-    std::unique_ptr<modifier::WorkPiece> stock =
-        modifier::WorkPiece::build(&stockShape, Vector3f(spacing, spacing, spacing));
+    std::unique_ptr<modifier::WorkPiece> stock = replay::buildStock(p);
     modifier::WorkSpace ws(0.01f);
-    std::unique_ptr<modifier::Tool> made = stock ? buildTool(p, ws.getPrecision()) : nullptr;
+    std::unique_ptr<modifier::Tool> made = stock ? replay::buildTool(p, ws.getPrecision()) : nullptr;
     if (!stock || !made) {
         std::cerr << p.name << ": the " << (stock ? "tool" : "stock") << " could not be built\n" << log.str();
         return 1;
@@ -290,15 +196,11 @@ int main(int argc, char** argv) {
         }
     }
     if (files.empty()) {
-        const std::filesystem::path folder(SOLVANTO_TOOLPATHS);
-        std::error_code error;
-        if (!std::filesystem::is_directory(folder, error)) {
-            std::cout << "replay_bench: skipped, no tool paths at " << folder.string() << "\n";
+        files = replay::programFiles(SOLVANTO_TOOLPATHS);
+        if (files.empty()) {
+            std::cout << "replay_bench: skipped, no tool paths at " << SOLVANTO_TOOLPATHS << "\n";
             return 0;
         }
-        for (const auto& entry : std::filesystem::directory_iterator(folder))
-            if (entry.path().extension() == ".moves") files.push_back(entry.path().string());
-        std::sort(files.begin(), files.end());
     }
     int status = 0;
     for (std::size_t i = 0; i < files.size(); ++i) {
