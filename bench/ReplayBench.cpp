@@ -22,6 +22,7 @@
 
 #include "bench/ReplayPicture.h"
 #include "bench/ReplayProgram.h"
+#include "bench/RayStream.h"
 #include "geometry/DiagnosticLog.h"
 #include "simulation/WorkPiece.h"
 #include "simulation/WorkSpace.h"
@@ -57,23 +58,12 @@ std::size_t peakRssBytes() {
     return static_cast<std::size_t>(usage.ru_maxrss) * 1024;  // kilobytes on Linux
 }
 
-// The rays the cutting driver walked in the window of a piece's last cut:
-// exact for a step that cuts once (at a pose, or an axial move), the last of
-// the cuts of a sideways sweep otherwise. The window is emptied before each
-// step so that a step that cuts nothing counts none.
-std::size_t lastWindowRays(const modifier::IndexRange& range) {
-    std::size_t n[3];
-    for (int a = 0; a < 3; ++a) n[a] = range.max[a] > range.min[a] ? range.max[a] - range.min[a] : 0;
-    return n[1] * n[2] + n[0] * n[2] + n[0] * n[1];
-}
-
-void emptyWindow(modifier::IndexRange& range) {
-    for (int a = 0; a < 3; ++a) range.min[a] = range.max[a] = 0;
-}
-
 struct Figures {
     std::size_t moves = 0, steps = 0, redraws = 0, triangles = 0, memory = 0;
     double rayVisits = 0, movesSeconds = 0, redrawSeconds = 0, surfaceSeconds = 0;
+    // The steps' own time, and that of a plain pass reading every segment of
+    // the rays each step's cuts walked (not counted in the moves).
+    double cuttingSeconds = 0, streamSeconds = 0;
     double movesCpu = 0, surfaceCpu = 0;  // CPU seconds of the same phases
 };
 
@@ -83,14 +73,23 @@ Figures replay(const Program& p, modifier::WorkSpace& ws, modifier::WorkPiece& p
     Figures f;
     const Clock::time_point start = Clock::now();
     const double startCpu = cpuSeconds();
-    Clock::duration redrawing{};
+    Clock::duration redrawing{}, cutting{}, streaming{};
+    std::vector<modifier::RayWindow> windows;
+    piece.indexRange.windowLog = &windows;
+    double streamed = 0;
     const auto step = [&](const Vector3f& to) {
         matrix::Transform pose = matrix::Transform::Identity();
         pose.translation() = to;
         tool.setTransform(pose);
-        emptyWindow(piece.indexRange);
+        windows.clear();
+        const Clock::time_point c = Clock::now();
         ws.performWork();
-        f.rayVisits += static_cast<double>(lastWindowRays(piece.indexRange));
+        const Clock::time_point s = Clock::now();
+        // Right after the cut, on the rays as it left them.
+        streamed += benchtools::streamWindows(piece, windows);
+        streaming += Clock::now() - s;
+        cutting += s - c;
+        for (const modifier::RayWindow& w : windows) f.rayVisits += static_cast<double>(w.rayCount());
         ++f.steps;
     };
     const auto moved = [&](std::size_t i) {
@@ -102,8 +101,12 @@ Figures replay(const Program& p, modifier::WorkSpace& ws, modifier::WorkPiece& p
         }
     };
     replay::walkMoves(p, piece.m_delta.minCoeff() / 2, step, moved);
-    f.movesSeconds = seconds(Clock::now() - start);
-    f.movesCpu = cpuSeconds() - startCpu;
+    piece.indexRange.windowLog = nullptr;
+    f.streamSeconds = seconds(streaming);
+    f.cuttingSeconds = seconds(cutting);
+    f.movesSeconds = seconds(Clock::now() - start) - f.streamSeconds;
+    f.movesCpu = cpuSeconds() - startCpu - f.streamSeconds;
+    if (!std::isfinite(streamed)) std::cout << "  (the streaming pass read a non-finite height)\n";
     f.redrawSeconds = seconds(redrawing);
     f.moves = p.tips.size();
 
@@ -133,7 +136,11 @@ void report(const Program& p, const modifier::WorkPiece& piece, const Figures& f
     std::cout << "\n";
     std::cout << std::setprecision(0) << "  rates      " << static_cast<double>(f.moves) / f.movesSeconds
               << " moves/s, " << f.rayVisits / f.movesSeconds << " ray visits/s (" << f.rayVisits
-              << " rays in the cutting windows; of a sideways sweep only its last cut's window counts, so a lower bound)\n";
+              << " rays in the cutting windows)\n";
+    std::cout << std::setprecision(3) << "  stream     " << f.streamSeconds
+              << " s for a plain pass reading every segment of the rays each step's cuts walked, right after the step;"
+              << " the steps took " << f.cuttingSeconds << " s, " << std::setprecision(2)
+              << f.cuttingSeconds / f.streamSeconds << " x the pass\n";
     std::cout << std::setprecision(3) << "  surface    " << f.surfaceSeconds << " s (CPU " << f.surfaceCpu << " s), " << f.triangles
               << " triangles\n";
     std::cout << "  total      " << total << " s (CPU " << f.movesCpu + f.surfaceCpu << " s)\n";

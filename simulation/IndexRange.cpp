@@ -30,6 +30,12 @@ std::uint64_t windowEnd(float f, std::uint64_t n) {
 
 }  // namespace
 
+std::uint64_t RayWindow::rayCount() const {
+    std::uint64_t n[3];
+    for (int a = 0; a < 3; ++a) n[a] = max[a] > min[a] ? max[a] - min[a] : 0;
+    return n[1] * n[2] + n[0] * n[2] + n[0] * n[1];
+}
+
 bool IndexRange::updateMinMax(const matrix::Transform&, const matrix::JOBB& box) {
     bool finite = true;
     for (int a = 0; a < 3; ++a) {
