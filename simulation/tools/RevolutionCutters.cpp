@@ -98,7 +98,7 @@ bool RevolutionParallelCutter::cut(Dexel& dexel, const Vector3f& o) const {
         if (upward) return subtractInterval(dexel, -oz, up, height - oz, -up);
         return subtractInterval(dexel, oz - height, -up, oz, up);
     }
-    std::vector<Solution> crossings;
+    crossings.clear();
     getSolutions(profile, crossings, rho);
     const std::size_t n = crossings.size();
     if (n == 0 || n % 2 != 0) return false;
@@ -159,7 +159,7 @@ bool RevolutionSkewCutter::cut(Dexel& dexel, const Vector3f& o) const {
         if (upward) return subtractInterval(dexel, tB, up, tT, -up);
         return subtractInterval(dexel, tT, -up, tB, up);
     }
-    std::vector<DexelNode> nodes;
+    nodes.clear();
     ray_state state = ray_state::outside;
     if (upward)
         for (auto it = testers.begin(); it != testers.end(); ++it) (*it)->cut(nodes, o, state);

@@ -70,7 +70,8 @@ bool XCutter::cut(Dexel& dexel, const Vector3f& o) const {
         if (upward) return subtractInterval(dexel, -o.x(), kBase, height - o.x(), kTop);
         return subtractInterval(dexel, o.x() - height, kTop, o.x(), kBase);
     }
-    std::vector<Solution> c;
+    std::vector<Solution>& c = crossings;
+    c.clear();
     float sigma;
     if (!stripCrossings(profile, o.y(), c, sigma)) return false;
     const std::size_t n = c.size();
@@ -130,7 +131,8 @@ bool XZCutter::cut(Dexel& dexel, const Vector3f& o) const {
     Vector3f nLo, nHi;
     initCap(tLo, tHi, nLo, nHi, o.z(), length, uz, zUp);
     if (!(narrowest > a)) {
-        std::vector<Solution> c;
+        std::vector<Solution>& c = crossings;
+    c.clear();
         float sigma;
         if (!stripCrossings(profile, o.y(), c, sigma)) return false;
         const std::size_t n = c.size();
