@@ -60,7 +60,7 @@ bool subtractInterval(Dexel& dexel, float t1, const Vector3f& n1, float t2, cons
 // ---------------------------------------------------------------------------
 
 RevolutionPerpCutter::RevolutionPerpCutter(const parametric::J2DProfileList& profile, float height)
-    : profile(profile), height(height) {}
+    : profile(profile), height(height), radii(profile) {}
 
 void RevolutionPerpCutter::setDirection(const Vector3f& u) {
     ux = u.x();
@@ -72,11 +72,13 @@ bool RevolutionPerpCutter::cut(Dexel& dexel, const Vector3f& o) const {
     if (oz < 0.0f || oz > height) return false;
     const float c = oy * ux - ox * uy;  // the ray's signed distance from the axis
     Normal2D n;
-    const float r = getProfileRay(profile, oz, n);
+    const float r = radii.at(oz, n);
     const float D = r * r - c * c;
     if (!(D > 0.0f)) return false;  // a tangent ray removes nothing
     const float b = -(ox * ux + oy * uy);
     const float t1 = b - std::sqrt(D), t2 = b + std::sqrt(D);
+    // Most rays lose nothing: settle those before working out the normals.
+    if (!(t2 > t1) || !dexel.data->wouldChange(t1, t2)) return false;
     auto normalAt = [&](float t) { return crossingNormal(ox + t * ux, oy + t * uy, n.nr, n.nz); };
     return subtractInterval(dexel, t1, normalAt(t1), t2, normalAt(t2));
 }

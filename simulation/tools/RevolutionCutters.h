@@ -29,6 +29,7 @@ private:
     const parametric::J2DProfileList& profile;
     float height;
     float ux = 1.0f, uy = 0.0f;
+    ProfileRadii radii;
 };
 
 // Rays parallel to the axis: the crossings of the profile at the ray's
