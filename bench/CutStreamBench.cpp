@@ -4,9 +4,11 @@
 // rays the previous one changed, times the step, restores them again and
 // times a pass that reads every segment of exactly the rays the step's cuts
 // walked. The iteration time is the step's; the counters give the pass's
-// time and the ratio step / pass.
+// time, the ratio step / pass of the totals and that of the fastest
+// iterations.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -95,6 +97,9 @@ void BM_CutAgainstStream(benchmark::State& state) {
     const Transform from = placed(Vector3f(sweep ? -3.0f : 0.0f, 0, 6), sweep ? 0.0f : 0.4f);
     const Transform to = placed(Vector3f(sweep ? 3.0f : 0.0f, 0, 6), sweep ? 0.0f : 0.4f);
     double streamTotal = 0, cutTotal = 0, rays = 0;
+    // Every iteration cuts and reads the same rays in the same state: the
+    // fastest of each is the figure least disturbed by other load.
+    double streamFastest = 1e30, cutFastest = 1e30;
     for (auto _ : state) {
         restore(*piece, *pristine, windows);
         windows.clear();
@@ -111,17 +116,21 @@ void BM_CutAgainstStream(benchmark::State& state) {
         const double cut = seconds(Clock::now() - c);
         state.SetIterationTime(cut);
         cutTotal += cut;
+        cutFastest = std::min(cutFastest, cut);
 
         restore(*piece, *pristine, windows);
         const Clock::time_point s = Clock::now();
         benchmark::DoNotOptimize(benchtools::streamWindows(*piece, windows));
-        streamTotal += seconds(Clock::now() - s);
+        const double stream = seconds(Clock::now() - s);
+        streamTotal += stream;
+        streamFastest = std::min(streamFastest, stream);
         for (const modifier::RayWindow& w : windows) rays += static_cast<double>(w.rayCount());
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["stream_us"] = 1e6 * streamTotal / n;
     state.counters["rays"] = rays / n;
     state.counters["ratio"] = cutTotal / streamTotal;
+    state.counters["fastest_ratio"] = cutFastest / streamFastest;
     state.SetLabel(std::string(benchtools::kToolKindNames[kind]) + (sweep ? ", sideways sweep" : ", tilted pose"));
 }
 BENCHMARK(BM_CutAgainstStream)
