@@ -37,7 +37,8 @@ float getProfileRay(const parametric::J2DProfileList& profile, float y, Normal2D
 
 // getProfileRay of one profile, remembering the heights asked last: a ray
 // walk asks the same heights row after row. It gives exactly what
-// getProfileRay gives for a default normal n (n is overwritten).
+// getProfileRay gives for a default normal n (n is overwritten). The profile
+// must stay as it is for the object's life, as a tool's own profile does.
 class ProfileRadii {
 public:
     explicit ProfileRadii(const parametric::J2DProfileList& profile) : profile_(profile) {}
