@@ -14,7 +14,10 @@ const char* const kToolKindNames[kToolKinds] = {"box",       "cylinder", "cone",
 
 namespace {
 
-void line(J2DProfileList& p, float x0, float y0, float x1, float y1) { p.append(new J2DLine({x0, y0}, {x1, y1})); }
+void line(J2DProfileList& p, float x0, float y0, float x1, float y1) {
+    const parametric::J2DPoint from(x0, y0), to(x1, y1);
+    p.append(std::make_unique<J2DLine>(from, to));
+}
 
 }  // namespace
 
