@@ -105,7 +105,7 @@ Figures replay(const Program& p, modifier::WorkSpace& ws, modifier::WorkPiece& p
     f.streamSeconds = seconds(streaming);
     f.cuttingSeconds = seconds(cutting);
     f.movesSeconds = seconds(Clock::now() - start) - f.streamSeconds;
-    f.movesCpu = cpuSeconds() - startCpu - f.streamSeconds;
+    f.movesCpu = cpuSeconds() - startCpu - f.streamSeconds;  // the pass counted as fully on the processor
     if (!std::isfinite(streamed)) std::cout << "  (the streaming pass read a non-finite height)\n";
     f.redrawSeconds = seconds(redrawing);
     f.moves = p.tips.size();
