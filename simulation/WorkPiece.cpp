@@ -258,6 +258,14 @@ void WorkPiece::cut(const matrix::JOBB& box, Cutter* const cutters[3], ColorId c
     cursor.rotation = rel.linear();
     cursor.color = color;
     if (!indexRange.updateMinMax(rel, grown)) return;  // a non-finite pose cuts nothing
+    if (indexRange.windowLog) {
+        RayWindow w;
+        for (int a = 0; a < 3; ++a) {
+            w.min[a] = indexRange.min[a];
+            w.max[a] = indexRange.max[a];
+        }
+        indexRange.windowLog->push_back(w);
+    }
     indexRange.updateOriginAndDelta(rel);
 
     cutters[2]->setDirection(indexRange.directions[2]);
