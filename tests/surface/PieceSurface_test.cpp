@@ -324,6 +324,31 @@ TEST_P(TiltedCuts, SurfaceIsClosedAndRebuildsAreStable) {
     EXPECT_TRUE(simtest::piecesRaysAreSound(*piece));
 }
 
+// A rebuild of every cell makes the very surface that rebuilding the cells
+// one at a time makes, each on its own: every position, normal and colour.
+// The whole rebuild reads the rays from a copy of their segments made before
+// its first cell; a rebuild that moves a ray end there must update the copy,
+// or the cells rebuilt after it read the old end.
+TEST_P(TiltedCuts, WholeRebuildEqualsCellByCell) {
+    auto whole = simtest::boxStock(7, 7, 7, 1.0f);
+    auto byCell = simtest::boxStock(7, 7, 7, 1.0f);
+    for (WorkPiece* piece : {whole.get(), byCell.get()}) {
+        rebuild(*piece, false);
+        for (const TiltedCut& c : GetParam()) cutTilted(*piece, c);
+    }
+    whole->setDirty();
+    rebuild(*whole, false);
+    simtest::clearDirty(*byCell);
+    for (std::size_t c = 0; c < byCell->cellCount(); ++c) {
+        byCell->cellBuffers[c].dirty = true;
+        rebuild(*byCell, false);
+    }
+    EXPECT_EQ(whole->getTriangleCount(), byCell->getTriangleCount());
+    EXPECT_EQ(whole->surface.vertices, byCell->surface.vertices);
+    EXPECT_EQ(whole->surface.normals, byCell->surface.normals);
+    EXPECT_EQ(whole->surface.colours, byCell->surface.colours);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     PieceSurface, TiltedCuts,
     ::testing::Values(
@@ -337,7 +362,25 @@ INSTANTIATE_TEST_SUITE_P(
         std::vector<TiltedCut>{
             {{8, 8, 5}, {0x1.63854p-3f, -0x1.432232p-1f, 0x1.c20e8p-2f}, 0x1.242ee4p-1f, 0x1.8459dcp-1f},
             {{8, 8, 11}, {-0x1.7baac8p-3f, 0x1.62e104p-1f, -0x1.4ac48cp-1f}, -0x1.ae716cp-1f, 0x1.7839d4p+0f},
-            {{4, 6, 8}, {-0x1.b271d4p-2f, -0x1.26693p-3f, -0x1.89049ep-1f}, -0x1.9d27p-1f, 0x1.5d0b54p-1f}}));
+            {{4, 6, 8}, {-0x1.b271d4p-2f, -0x1.26693p-3f, -0x1.89049ep-1f}, -0x1.9d27p-1f, 0x1.5d0b54p-1f}},
+        // Cuts through the rays on the cell walls x = 8, y = 8, z = 8. Here
+        // the rebuild of a cell above z = 8 moves the end of the ray along z
+        // on x = y = 8 to just below the wall, and a cell below the wall,
+        // rebuilt after it, must read the moved end to move a ray end of its
+        // own. Read from a stale copy, the surface is not even closed.
+        std::vector<TiltedCut>{
+            {{8, 8, 8}, {-0x1.6ae8p-1f, 0x1.d13508p-1f, 0x1.44fec4p-1f}, 0x1.403c1p-3f, 0x1.f616b8p-1f}},
+        std::vector<TiltedCut>{
+            {{8, 6, 10}, {-0x1.c2534p-2f, 0x1.f9e58p-1f, 0x1.a771fp-1f}, -0x1.c4ec78p-2f, 0x1.4b434ep+0f},
+            {{7, 9, 10}, {-0x1.808b34p-1f, -0x1.96bc96p-1f, 0x1.7d505p-1f}, 0x1.2a31d8p-2f, 0x1.a9c3cap+0f},
+            {{8, 6, 10}, {-0x1.f66c28p-2f, 0x1.8e21ap-2f, 0x1.539fcp-3f}, 0x1.8e9c2p-3f, 0x1.61b2d4p+0f}},
+        std::vector<TiltedCut>{
+            {{6, 8, 9}, {-0x1.c8096ep-1f, -0x1.a87d48p-1f, -0x1.a6bcp-10f}, -0x1.5d716p-2f, 0x1.70e758p+0f},
+            {{8, 6, 6}, {-0x1.2d5b3ep-1f, 0x1.8e78c8p-1f, 0x1.1f4f3p-2f}, 0x1.9d54a8p-1f, 0x1.56bdfcp+0f}},
+        std::vector<TiltedCut>{
+            {{8, 10, 9}, {-0x1.929f06p-1f, -0x1.4cd37p-3f, 0x1.580cd8p-1f}, 0x1.7bf154p-1f, 0x1.cb0482p-1f},
+            {{7, 7, 7}, {-0x1.a1cb0ap-1f, -0x1.8106ep-2f, -0x1.bdc544p-1f}, -0x1.a47aep-4f, 0x1.25a9f4p+0f},
+            {{8, 7, 8}, {0x1.1449d4p-1f, 0x1.7c59p-2f, -0x1.af7dap-4f}, -0x1.fba04p-3f, 0x1.3a5078p+0f}}));
 
 TEST(PieceSurface, DiagnosticLines) {
     auto piece = simtest::boxStock(0.5f, 0.5f, 0.5f, 1.0f);
