@@ -33,7 +33,7 @@ std::unique_ptr<parametric::J2DProfileList> star(int corners) {
         const J2DPoint& b = p[static_cast<std::size_t>((i + 1) % corners)];
         const float chord = std::hypot(b.x - a.x, b.y - a.y);
         if (i % 4 == 3)
-            list->append(new parametric::J2DLine(a, b));
+            list->append(std::make_unique<parametric::J2DLine>(a, b));
         else
             list->append(parametric::J2DArc::build(a, b, (i % 2 ? 1.0f : -1.0f) * 2.0f * chord, true));
     }

@@ -109,8 +109,9 @@ std::unique_ptr<modifier::Tool> buildTool(const Program& p, float precision) {
     // A quarter arc centred on the axis at height r, then the shank.
     parametric::J2DProfileList profile;
     profile.append(parametric::J2DArc::build({0, 0}, {r, r}, r, true));
-    profile.append(new parametric::J2DLine({r, r}, {r, p.length}));
-    profile.append(new parametric::J2DLine({r, p.length}, {0, p.length}));
+    const parametric::J2DPoint shoulder(r, r), rim(r, p.length), top(0, p.length);
+    profile.append(std::make_unique<parametric::J2DLine>(shoulder, rim));
+    profile.append(std::make_unique<parametric::J2DLine>(rim, top));
     parametric::JRevolution shape(profile);
     return modifier::Tool::build(&shape, precision);
 }

@@ -219,10 +219,10 @@ std::unique_ptr<modifier::WorkPiece> stock() {
 // A bull-nose end mill of radius 3, corner 1, height 12.
 std::unique_ptr<modifier::Tool> bullNose() {
     parametric::J2DProfileList p;
-    p.append(new parametric::J2DLine({0, 0}, {2, 0}));
+    p.append(std::make_unique<parametric::J2DLine>(parametric::J2DPoint{0, 0}, parametric::J2DPoint{2, 0}));
     p.append(parametric::J2DArc::build({2, 0}, {3, 1}, 1, true));
-    p.append(new parametric::J2DLine({3, 1}, {3, 12}));
-    p.append(new parametric::J2DLine({3, 12}, {0, 12}));
+    p.append(std::make_unique<parametric::J2DLine>(parametric::J2DPoint{3, 1}, parametric::J2DPoint{3, 12}));
+    p.append(std::make_unique<parametric::J2DLine>(parametric::J2DPoint{3, 12}, parametric::J2DPoint{0, 12}));
     parametric::JRevolution shape(p);
     return modifier::Tool::build(&shape, 0.1f);
 }

@@ -44,12 +44,12 @@ std::vector<std::unique_ptr<parametric::JParametric>> everyKind() {
     parametric::J2DProfileList square;
     for (const auto& [a, b] : std::vector<std::pair<parametric::J2DPoint, parametric::J2DPoint>>{
              {{-2, -2}, {2, -2}}, {{2, -2}, {2, 2}}, {{2, 2}, {-2, 2}}, {{-2, 2}, {-2, -2}}})
-        square.append(new parametric::J2DLine(a, b));
+        square.append(std::make_unique<parametric::J2DLine>(a, b));
     shapes.push_back(std::make_unique<parametric::JExtrusion>(square, 10));
     parametric::J2DProfileList mill;
     for (const auto& [a, b] : std::vector<std::pair<parametric::J2DPoint, parametric::J2DPoint>>{
              {{0, 0}, {2.5f, 0}}, {{2.5f, 0}, {2.5f, 15}}, {{2.5f, 15}, {0, 15}}})
-        mill.append(new parametric::J2DLine(a, b));
+        mill.append(std::make_unique<parametric::J2DLine>(a, b));
     shapes.push_back(std::make_unique<parametric::JRevolution>(mill));
     return shapes;
 }

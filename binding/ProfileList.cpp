@@ -1,6 +1,8 @@
 // Profile lists: the chains of lines and arcs that extrusions and revolutions
 // are made of. A list owns its elements; appending takes ownership.
 
+#include <memory>
+
 #include "com_korvalent_pqm_WQmLibrary.h"
 
 #include "binding/JniCall.h"
@@ -23,7 +25,7 @@ JNIEXPORT void JNICALL Java_com_korvalent_pqm_WQmLibrary_ProfileList_1addLine(JN
                                                                               jfloat x0, jfloat y0,
                                                                               jfloat x1, jfloat y1) {
     withHandle<J2DProfileList>("ProfileList_addLine", list, [&](J2DProfileList& profile) {
-        profile.append(new parametric::J2DLine(J2DPoint(x0, y0), J2DPoint(x1, y1)));
+        profile.append(std::make_unique<parametric::J2DLine>(J2DPoint(x0, y0), J2DPoint(x1, y1)));
     });
 }
 

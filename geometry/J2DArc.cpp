@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <ostream>
 
 #include "geometry/Numeric.h"
@@ -30,7 +31,7 @@ bool passes(float alfaStart, float delta, float theta) {
 
 }  // namespace
 
-J2DArc* J2DArc::build(const J2DPoint& p0, const J2DPoint& p1, float ray, bool minAngle) {
+std::unique_ptr<J2DArc> J2DArc::build(const J2DPoint& p0, const J2DPoint& p1, float ray, bool minAngle) {
     if (ray == 0.0f) return nullptr;
     const float dx = p1.x - p0.x;
     const float dy = p1.y - p0.y;
@@ -47,7 +48,7 @@ J2DArc* J2DArc::build(const J2DPoint& p0, const J2DPoint& p1, float ray, bool mi
     // Direction from p0 to the centre.
     const float phi = static_cast<float>(theta) + h * f * beta;
 
-    J2DArc* arc = new J2DArc(p0, p1);
+    std::unique_ptr<J2DArc> arc(new J2DArc(p0, p1));  // the constructor is private
     const double phiD = phi;
     arc->center.x = static_cast<float>(p0.x + r * std::cos(phiD));
     arc->center.y = static_cast<float>(p0.y + r * std::sin(phiD));
@@ -80,11 +81,11 @@ float J2DArc::getProfileRay(float y) const {
     return ray > 0.0f ? center.x + w : center.x - w;
 }
 
-J2DArc* J2DArc::scaled(float s) const {
+std::unique_ptr<J2DArc> J2DArc::scaled(float s) const {
     return build(J2DPoint(s * p0.x, s * p0.y), J2DPoint(s * p1.x, s * p1.y), s * ray, minAngle);
 }
 
-J2DArc* J2DArc::clone() const { return new J2DArc(*this); }
+std::unique_ptr<J2DArc> J2DArc::clone() const { return std::make_unique<J2DArc>(*this); }
 
 void J2DArc::print(std::ostream& os) const {
     os << "Arc [" << p0 << "; " << p1 << "] center= " << center << " radius=" << radius << " ray=" << ray

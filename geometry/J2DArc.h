@@ -15,10 +15,10 @@ public:
     float ray = 0.0f;        // signed radius: positive counterclockwise, negative clockwise
     bool minAngle = true;    // the shorter of the two arcs between p0 and p1 (|delta| <= pi)
 
-    // The arc of signed radius `ray` from p0 to p1: a new arc owned by the
-    // caller, or null when ray is 0, the ends coincide (closer than 2^-8) or
-    // the chord is longer than the diameter. minAngle picks the shorter arc.
-    static J2DArc* build(const J2DPoint& p0, const J2DPoint& p1, float ray, bool minAngle);
+    // The arc of signed radius `ray` from p0 to p1: a new arc, or null when
+    // ray is 0, the ends coincide (closer than 2^-8) or the chord is longer
+    // than the diameter. minAngle picks the shorter arc.
+    static std::unique_ptr<J2DArc> build(const J2DPoint& p0, const J2DPoint& p1, float ray, bool minAngle);
 
     // The circle's extreme where the arc passes it, otherwise the end points'.
     float getXMax() const override;
@@ -29,8 +29,8 @@ public:
     // half for a clockwise one.
     float getProfileRay(float y) const override;
     // build() of the scaled ends and radius: may be null.
-    J2DArc* scaled(float s) const override;
-    J2DArc* clone() const override;
+    std::unique_ptr<J2DArc> scaled(float s) const;
+    std::unique_ptr<J2DArc> clone() const;
     // "Arc [p0; p1] center= (x y) radius=.. ray=.. alfaStart=.. delta=.. minAngle=1|0"
     void print(std::ostream& os) const override;
 
@@ -40,6 +40,8 @@ public:
 
 private:
     J2DArc(const J2DPoint& start, const J2DPoint& end) : JA2DProfile(start, end) {}
+    std::unique_ptr<JA2DProfile> scaledElement(float s) const override { return scaled(s); }
+    std::unique_ptr<JA2DProfile> clonedElement() const override { return clone(); }
 };
 
 }  // namespace parametric

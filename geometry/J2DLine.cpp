@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <ostream>
 
 namespace parametric {
@@ -28,11 +29,11 @@ float J2DLine::getProfileRay(float y) const {
     return p0.x + (y - p0.y) * direction.x() / direction.y();
 }
 
-J2DLine* J2DLine::scaled(float s) const {
-    return new J2DLine(J2DPoint(s * p0.x, s * p0.y), J2DPoint(s * p1.x, s * p1.y));
+std::unique_ptr<J2DLine> J2DLine::scaled(float s) const {
+    return std::make_unique<J2DLine>(J2DPoint(s * p0.x, s * p0.y), J2DPoint(s * p1.x, s * p1.y));
 }
 
-J2DLine* J2DLine::clone() const { return new J2DLine(*this); }
+std::unique_ptr<J2DLine> J2DLine::clone() const { return std::make_unique<J2DLine>(*this); }
 
 void J2DLine::print(std::ostream& os) const { os << "Line (" << p0 << " -> " << p1 << ")"; }
 

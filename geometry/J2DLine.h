@@ -1,6 +1,8 @@
 #pragma once
 // A straight profile element.
 
+#include <memory>
+
 #include <Eigen/Core>
 
 #include "geometry/JA2DProfile.h"
@@ -20,10 +22,14 @@ public:
     float getYMin() const override;
     // Linear between the two heights; a vertical line gives p1.x.
     float getProfileRay(float y) const override;
-    J2DLine* scaled(float s) const override;
-    J2DLine* clone() const override;
+    std::unique_ptr<J2DLine> scaled(float s) const;
+    std::unique_ptr<J2DLine> clone() const;
     // "Line ((x0 y0) -> (x1 y1))"
     void print(std::ostream& os) const override;
+
+private:
+    std::unique_ptr<JA2DProfile> scaledElement(float s) const override { return scaled(s); }
+    std::unique_ptr<JA2DProfile> clonedElement() const override { return clone(); }
 };
 
 }  // namespace parametric

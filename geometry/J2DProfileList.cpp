@@ -1,22 +1,21 @@
 #include "geometry/J2DProfileList.h"
 
-#include <memory>
+#include <utility>
 
 namespace parametric {
 
 J2DProfileList::~J2DProfileList() {
-    for (JA2DProfile* element : *this) delete element;
+    // First to last: the vector alone leaves the order unspecified.
+    for (std::unique_ptr<JA2DProfile>& element : elements_) element.reset();
 }
 
-void J2DProfileList::append(JA2DProfile* element) {
+void J2DProfileList::append(std::unique_ptr<JA2DProfile> element) {
     if (element == nullptr) return;
-    std::unique_ptr<JA2DProfile> owned(element);  // freed if the storage cannot grow
-    push_back(element);
-    owned.release();
+    elements_.push_back(std::move(element));  // freed if the storage cannot grow
 }
 
-void J2DProfileList::appendClones(const std::vector<JA2DProfile*>& elements) {
-    reserve(size() + elements.size());
+void J2DProfileList::appendClones(const J2DProfileList& elements) {
+    elements_.reserve(elements_.size() + elements.size());
     for (const JA2DProfile* element : elements) append(element->clone());
 }
 

@@ -144,10 +144,30 @@ RefinePair singleOffChord(const FaceFrame& f, const Vector2f& p1, const Vector2f
     return buildRefineSingle(f, q);
 }
 
+// Whether r lies on the cube edge of node p: p sits on a border of the face
+// (its edge) and r on the same border line. The loop crosses that edge once,
+// at p, so a point cut there belongs to the node: elsewhere on the edge it
+// would make a step along the edge, or fold the loop back over it. A cut
+// lands on the border up to the rounding of a few operations on coordinates
+// of the border's size, which can exceed E.
+bool onNodeEdge(const FaceFrame& f, const Vector2f& p, const Vector2f& r) {
+    const Vector2f lo(f.min[f.u], f.min[f.v]), hi(f.max[f.u], f.max[f.v]);
+    for (int i = 0; i < 2; ++i) {
+        const float rounding = 8.0f * std::numeric_limits<float>::epsilon() * std::fabs(p[i]);
+        if ((p[i] == lo[i] || p[i] == hi[i]) && std::fabs(r[i] - p[i]) < E + rounding) return true;
+    }
+    return false;
+}
+
+// Whether r, cut at the face border, stands for one of the two nodes.
+bool atNode(const FaceFrame& f, const Vector2f& p1, const Vector2f& p2, const Vector2f& r) {
+    return equals2D(r, p1) || equals2D(r, p2) || onNodeEdge(f, p1, r) || onNodeEdge(f, p2, r);
+}
+
 RefinePair buildRefineCouple(const FaceFrame& f, const Vector2f& p1, const Vector2f& p2, const Vector2f& r1,
                              const Vector2f& r2) {
-    const bool r1AtNode = equals2D(r1, p1) || equals2D(r1, p2);
-    const bool r2AtNode = equals2D(r2, p1) || equals2D(r2, p2);
+    const bool r1AtNode = atNode(f, p1, p2, r1);
+    const bool r2AtNode = atNode(f, p1, p2, r2);
     if (r1AtNode) return r2AtNode ? RefinePair{} : singleOffChord(f, p1, p2, r2);
     if (r2AtNode) return singleOffChord(f, p1, p2, r1);
     if (equals2D(r1, r2)) return singleOffChord(f, p1, p2, r1);

@@ -1,10 +1,10 @@
 #include "geometry/deconcav/ConcaveSplitter.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <iostream>
 #include <string>
-#include <unordered_set>
 
 #include "geometry/DiagnosticLog.h"
 #include "geometry/Numeric.h"
@@ -115,6 +115,12 @@ bool convexLoop(const HalfEdge* head, const PointRecords& points) {
     return turning > pi && turning < 3.0 * pi && twiceArea > EPS * perimeter;
 }
 
+// Room for `more` loop heads, grown as push_back grows it, so that the
+// pushes that follow cannot throw.
+void makeRoom(std::vector<HalfEdge*>& heads, std::size_t more) {
+    if (heads.capacity() - heads.size() < more) heads.reserve(std::max(2 * heads.capacity(), heads.size() + more));
+}
+
 }  // namespace
 
 // --- free functions ---
@@ -126,22 +132,6 @@ HalfEdge* findEdge(HalfEdge* head, unsigned short v) {
         e = e->next;
     } while (e != head);
     return nullptr;
-}
-
-void clearPolygons(std::vector<HalfEdge*>& polygons) {
-    // An entry left behind by insertDiagonal(a, b, head) names a half-edge
-    // that now belongs to one of the two new loops: collect first, so that
-    // nothing is deleted twice.
-    std::unordered_set<HalfEdge*> all;
-    for (HalfEdge* head : polygons) {
-        HalfEdge* e = head;
-        do {
-            if (!all.insert(e).second) break;
-            e = e->next;
-        } while (e != head);
-    }
-    for (HalfEdge* e : all) delete e;
-    polygons.clear();
 }
 
 bool tagReflex(PointRecords& points) {
@@ -205,15 +195,29 @@ bool disjoint(unsigned short i, unsigned short j, PointRecords& points) {
 
 // --- ConcaveSplitter ---
 
-ConcaveSplitter::~ConcaveSplitter() {
-    clearPolygons(polygons);
-}
-
 void ConcaveSplitter::reset() {
-    clearPolygons(polygons);
+    polygons.clear();
+    halfEdges.clear();
     triangulator.clear();
     decomposed = false;
     error = false;
+}
+
+HalfEdge* ConcaveSplitter::newHalfEdge(unsigned short vertex, HalfEdge* next, HalfEdge* prev) {
+    halfEdges.push_back(HalfEdge{vertex, next, prev});
+    return &halfEdges.back();
+}
+
+template <typename Steps>
+void ConcaveSplitter::decompose(Steps&& steps) {
+    try {
+        steps();
+    } catch (...) {
+        // Half-split loops are no result: drop them with their half-edges.
+        reset();
+        error = true;
+        throw;
+    }
 }
 
 void ConcaveSplitter::reject(const char* caller, const std::string& reason) {
@@ -242,37 +246,44 @@ void ConcaveSplitter::finish(const char* caller) {
             error = true;
         }
     }
-    if (error) clearPolygons(polygons);
+    if (error) {
+        polygons.clear();
+        halfEdges.clear();
+    }
 }
 
 void ConcaveSplitter::deconcavize() {
-    const char* caller = "ConcaveSplitter::deconcavize";
-    if (!start(caller)) return;
-    if (pointList->isSelfCrossingPolygon()) {
-        reject(caller, "maybe self crossing");
-        return;
-    }
-    if (!triangulator.build(*pointList)) {
-        reject(caller, "triangulation failed");
-        return;
-    }
-    decomposed = tagReflex(triangulator.points);
-    if (!decomposed) return;
-    createFirstPolygon();
-    initVisibility(triangulator.points);
-    splitPolygons();
-    finish(caller);
+    decompose([this] {
+        const char* caller = "ConcaveSplitter::deconcavize";
+        if (!start(caller)) return;
+        if (pointList->isSelfCrossingPolygon()) {
+            reject(caller, "maybe self crossing");
+            return;
+        }
+        if (!triangulator.build(*pointList)) {
+            reject(caller, "triangulation failed");
+            return;
+        }
+        decomposed = tagReflex(triangulator.points);
+        if (!decomposed) return;
+        createFirstPolygon();
+        initVisibility(triangulator.points);
+        splitPolygons();
+        finish(caller);
+    });
 }
 
 void ConcaveSplitter::simmetricDeconcavize() {
-    const char* caller = "ConcaveSplitter::simmetricDeconcavize";
-    if (!start(caller)) return;
-    triangulator.copy(*pointList);
-    decomposed = tagReflex(triangulator.points);
-    if (!decomposed) return;
-    createFirstPolygon();
-    splitSimmetric();
-    finish(caller);
+    decompose([this] {
+        const char* caller = "ConcaveSplitter::simmetricDeconcavize";
+        if (!start(caller)) return;
+        triangulator.copy(*pointList);
+        decomposed = tagReflex(triangulator.points);
+        if (!decomposed) return;
+        createFirstPolygon();
+        splitSimmetric();
+        finish(caller);
+    });
 }
 
 unsigned ConcaveSplitter::getPolygonCount() const {
@@ -300,10 +311,11 @@ void ConcaveSplitter::getPolygon(unsigned long i, parametric::PointList& out) co
 void ConcaveSplitter::createFirstPolygon() {
     const std::size_t n = pointList->number();
     if (n == 0) return;
-    HalfEdge* head = new HalfEdge{0, nullptr, nullptr};
+    makeRoom(polygons, 1);
+    HalfEdge* head = newHalfEdge(0, nullptr, nullptr);
     HalfEdge* last = head;
     for (std::size_t i = 1; i < n; ++i) {
-        HalfEdge* e = new HalfEdge{static_cast<unsigned short>(i), nullptr, last};
+        HalfEdge* e = newHalfEdge(static_cast<unsigned short>(i), nullptr, last);
         last->next = e;
         last = e;
     }
@@ -382,10 +394,12 @@ bool ConcaveSplitter::insertDiagonal(unsigned short a, unsigned short b, HalfEdg
         geom::diagnosticLog() << "Unable to insert diagonal " << a << " -- " << b << std::endl;
         return false;
     }
+    // Everything that can throw comes before the first link changes.
+    makeRoom(polygons, 2);
     HalfEdge* afterA = ea->next;
     HalfEdge* afterB = eb->next;
-    HalfEdge* e1 = new HalfEdge{a, afterA, eb};
-    HalfEdge* e2 = new HalfEdge{b, afterB, ea};
+    HalfEdge* e1 = newHalfEdge(a, afterA, eb);
+    HalfEdge* e2 = newHalfEdge(b, afterB, ea);
     afterA->prev = e1;
     eb->next = e1;
     afterB->prev = e2;

@@ -9,9 +9,12 @@
 // each reflex vertex of its first half to its mirror vertex.
 //
 // Every part a decomposition returns is convex; when it cannot make convex
-// parts it reports its error (a line in the log) and returns none.
+// parts it reports its error (a line in the log) and returns none. A
+// decomposition that throws leaves no parts either: the splitter reports an
+// error until the next decomposition.
 
 #include <cstddef>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -34,7 +37,6 @@ class ConcaveSplitter {
 public:
     // The list is not copied and must outlive the splitter.
     explicit ConcaveSplitter(const parametric::PointList& polygon) : pointList(&polygon) {}
-    ~ConcaveSplitter();
     ConcaveSplitter(const ConcaveSplitter&) = delete;
     ConcaveSplitter& operator=(const ConcaveSplitter&) = delete;
 
@@ -57,7 +59,7 @@ public:
     bool diagTo(const Point& p, unsigned short q) const;
     // Splits the loop of head along a-b; the two new loops are appended and
     // the entry of the old loop is left in place. False, with a line, when a
-    // or b is missing from the loop or a == b.
+    // or b is missing from the loop or a == b. Nothing changes when it throws.
     bool insertDiagonal(unsigned short a, unsigned short b, HalfEdge* head);
     // Splits the first loop that holds a and b and replaces its entry by the
     // two new loops.
@@ -68,6 +70,12 @@ public:
 
 private:
     void reset();
+    // A half-edge that lives until the next decomposition starts.
+    HalfEdge* newHalfEdge(unsigned short vertex, HalfEdge* next, HalfEdge* prev);
+    // Runs the steps of one decomposition; should one throw, drops what they
+    // made, sets the error and passes the exception on.
+    template <typename Steps>
+    void decompose(Steps&& steps);
     // Writes "<caller> not a valid polygon (<reason>)" and sets the error.
     void reject(const char* caller, const std::string& reason);
     // Starts afresh; false, with the error set, for a polygon that is too
@@ -81,14 +89,14 @@ private:
     bool decomposed = false;
     bool error = false;
     DelaunayTriangulator triangulator;
-    std::vector<HalfEdge*> polygons;  // loop heads, owning every half-edge
+    // Every half-edge of the current decomposition, whichever loop holds it;
+    // the deque keeps them in place as it grows.
+    std::deque<HalfEdge> halfEdges;
+    std::vector<HalfEdge*> polygons;  // loop heads
 };
 
 // The first half-edge with vertex v walking from head, or null.
 HalfEdge* findEdge(HalfEdge* head, unsigned short v);
-// Deletes every loop and empties the array; a half-edge reached from
-// several entries is deleted once.
-void clearPolygons(std::vector<HalfEdge*>& polygons);
 // Tags the vertices whose next neighbour lies strictly right of the line
 // from the previous one; true when any was tagged.
 bool tagReflex(PointRecords& points);

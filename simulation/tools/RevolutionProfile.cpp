@@ -118,7 +118,7 @@ void getSolutions(const J2DArc* arc, float rho, bool& inside, std::vector<Soluti
     }
 }
 
-void getSolutions(const std::vector<JA2DProfile*>& profile, std::vector<Solution>& out, float rho) {
+void getSolutions(const parametric::J2DProfileList& profile, std::vector<Solution>& out, float rho) {
     bool inside = false;
     for (const JA2DProfile* e : profile) {
         if (!isRising(*e)) continue;

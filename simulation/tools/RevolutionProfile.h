@@ -43,6 +43,6 @@ void getSolutions(const parametric::J2DArc* arc, float rho, bool& inside, std::v
 
 // Appends every crossing of the line at distance rho with the whole solid,
 // bottom up, the top face included when the line reaches it inside.
-void getSolutions(const std::vector<parametric::JA2DProfile*>& profile, std::vector<Solution>& out, float rho);
+void getSolutions(const parametric::J2DProfileList& profile, std::vector<Solution>& out, float rho);
 
 }  // namespace modifier

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "DecompositionCheck.h"
+#include "FailingAllocation.h"
+#include "LogCapture.h"
 #include "RandomPolygon.h"
 #include "geometry/PointList.h"
 
@@ -312,6 +316,79 @@ TEST(ConcaveSplitter, SymmetricModeReportsWhatItCannotMakeConvex) {
         EXPECT_EQ(decompose(s, true), c.tail) << c.name;
         EXPECT_EQ(s.getPolygonCount(), 0u) << c.name;
         EXPECT_TRUE(s.loops().empty()) << c.name;
+    }
+}
+
+// --- running out of memory ---
+
+// Whichever allocation of a split fails, the splitter frees all it made, and
+// the next decomposition gives the usual parts. The general mode is run step
+// by step from a finished triangulation, since the triangulation library
+// itself may lose a block when it runs out of memory; the symmetric mode runs
+// whole, and after a failure offers no half-split parts.
+TEST(ConcaveSplitter, RunningOutOfMemoryMidSplitLeavesNothingBehind) {
+    struct Case {
+        const char* name;
+        const PointList& polygon;
+        bool symmetric;
+        Parts parts;
+    };
+    const Case cases[] = {
+        {"two diagonals at vertex 0", kFan, false, {{0, 1, 2}, {4, 5, 0}, {0, 2, 3, 4}}},
+        {"one diagonal on each side", kCircleFan, false, {{4, 5, 6, 0}, {0, 1, 2, 3}, {3, 4, 0}}},
+        {"symmetric T", kT, true, {{1, 2, 3, 4, 5, 6}, {6, 7, 0, 1}}},
+    };
+    for (const Case& c : cases) {
+        {
+            // What the triangulation library sets up once for good is not the splitter's.
+            ConcaveSplitter warm(c.polygon);
+            decompose(warm, c.symmetric);
+        }
+        bool refused = true;
+        for (std::size_t grant = 0; refused; ++grant) {
+            // Read inside, checked outside: a failed check allocates for good.
+            unsigned countAfterFailure = 0;
+            bool loopsAfterFailure = false;
+            bool partsAfterwards = false;
+            const std::size_t before = testalloc::liveAllocations();
+            {
+                ConcaveSplitter s(c.polygon);
+                if (!c.symmetric) {
+                    ASSERT_TRUE(s.getTriangulator().build(c.polygon)) << c.name;
+                    deconcav::tagReflex(s.getTriangulator().points);
+                    deconcav::initVisibility(s.getTriangulator().points);
+                }
+                {
+                    testalloc::FailingAllocation failing(grant);
+                    try {
+                        if (c.symmetric) {
+                            s.simmetricDeconcavize();
+                        } else {
+                            s.createFirstPolygon();
+                            s.splitPolygons();
+                        }
+                    } catch (const std::bad_alloc&) {
+                    }
+                    refused = failing.refused();
+                }
+                if (refused && c.symmetric) {
+                    countAfterFailure = s.getPolygonCount();
+                    loopsAfterFailure = !s.loops().empty();
+                }
+                testlog::LogCapture log;
+                if (c.symmetric)
+                    s.simmetricDeconcavize();
+                else
+                    s.deconcavize();
+                partsAfterwards = log.text().empty() && partsOf(c.polygon, s) == c.parts;
+            }
+            EXPECT_EQ(testalloc::liveAllocations(), before) << c.name << ", allocation " << grant;
+            const std::string where = std::string(c.name) + ", allocation " + std::to_string(grant);
+            EXPECT_EQ(countAfterFailure, 0u) << where;
+            EXPECT_FALSE(loopsAfterFailure) << where;
+            EXPECT_TRUE(partsAfterwards) << where;
+            if (HasFailure()) break;
+        }
     }
 }
 

@@ -131,8 +131,8 @@ void expectOutward(const std::vector<Face>& faces, const Vector3f& inner) {
 J2DProfileList polyline(std::initializer_list<J2DPoint> points, bool closed) {
     J2DProfileList list;
     std::vector<J2DPoint> p(points);
-    for (std::size_t i = 0; i + 1 < p.size(); ++i) list.append(new parametric::J2DLine(p[i], p[i + 1]));
-    if (closed) list.append(new parametric::J2DLine(p.back(), p.front()));
+    for (std::size_t i = 0; i + 1 < p.size(); ++i) list.append(std::make_unique<parametric::J2DLine>(p[i], p[i + 1]));
+    if (closed) list.append(std::make_unique<parametric::J2DLine>(p.back(), p.front()));
     return list;
 }
 
@@ -245,7 +245,7 @@ TEST_P(ExtrusionFaces, SidesThenCaps) {
     const ExtrusionCase& c = GetParam();
     J2DProfileList profile;
     for (std::size_t i = 0; i < c.outline.size(); ++i) {
-        profile.append(new parametric::J2DLine(c.outline[i], c.outline[(i + 1) % c.outline.size()]));
+        profile.append(std::make_unique<parametric::J2DLine>(c.outline[i], c.outline[(i + 1) % c.outline.size()]));
     }
     const float h = 2;
     std::string log;
@@ -290,9 +290,9 @@ J2DProfileList sector(float degrees) {
     const float angle = degrees * 3.14159265f / 180.0f;
     const J2DPoint b(std::cos(angle), std::sin(angle));
     J2DProfileList profile;
-    profile.append(new parametric::J2DLine(o, a));
+    profile.append(std::make_unique<parametric::J2DLine>(o, a));
     profile.append(parametric::J2DArc::build(a, b, 1.0f, true));
-    profile.append(new parametric::J2DLine(b, o));
+    profile.append(std::make_unique<parametric::J2DLine>(b, o));
     EXPECT_EQ(profile.size(), 3u);
     return profile;
 }
@@ -361,7 +361,7 @@ TEST(FaceArray, RevolutionOfAClosedProfile) {
 // A hemisphere: a disc, then the arc's 22 chords, the last one a fan at the pole.
 TEST(FaceArray, RevolutionOfAnArc) {
     J2DProfileList profile;
-    profile.append(new parametric::J2DLine(J2DPoint(0, 0), J2DPoint(1, 0)));
+    profile.append(std::make_unique<parametric::J2DLine>(J2DPoint(0, 0), J2DPoint(1, 0)));
     profile.append(parametric::J2DArc::build(J2DPoint(1, 0), J2DPoint(0, 1), 1.0f, true));
     ASSERT_EQ(profile.size(), 2u);
     const auto array = facesOf(parametric::JRevolution(profile));

@@ -23,7 +23,7 @@ using parametric::JA2DProfile;
 constexpr double PI = 3.14159265358979323846;
 
 std::unique_ptr<J2DArc> arc(J2DPoint p0, J2DPoint p1, float ray, bool minAngle) {
-    return std::unique_ptr<J2DArc>(J2DArc::build(p0, p1, ray, minAngle));
+    return J2DArc::build(p0, p1, ray, minAngle);
 }
 
 template <typename T>
@@ -51,13 +51,13 @@ TEST(J2DLine, ExtentsCloneScaleAndPrint) {
     EXPECT_EQ(line.getYMax(), 5.0f);
     EXPECT_EQ(line.getYMin(), 3.0f);
 
-    const std::unique_ptr<J2DLine> copy(line.clone());
+    const std::unique_ptr<J2DLine> copy = line.clone();
     EXPECT_EQ(copy->p0.x, 2.0f);
     EXPECT_EQ(copy->p1.y, 3.0f);
     EXPECT_EQ(copy->length, line.length);
     EXPECT_EQ(copy->direction, line.direction);
 
-    const std::unique_ptr<J2DLine> twice(line.scaled(2));
+    const std::unique_ptr<J2DLine> twice = line.scaled(2);
     EXPECT_EQ(twice->p0.x, 4.0f);
     EXPECT_EQ(twice->p1.y, 6.0f);
     EXPECT_FLOAT_EQ(twice->length, 2 * line.length);
@@ -175,18 +175,31 @@ TEST(J2DArc, ImpossibleArcsAreNull) {
 
 TEST(J2DArc, CloneScaleAndPrint) {
     const auto a = arc({0, 0}, {2, 0}, 1, true);
-    const std::unique_ptr<J2DArc> copy(a->clone());
+    const std::unique_ptr<J2DArc> copy = a->clone();
     EXPECT_EQ(copy->center.x, a->center.x);
     EXPECT_EQ(copy->alfaStart, a->alfaStart);
     EXPECT_EQ(copy->delta, a->delta);
     EXPECT_EQ(copy->p1.x, 2.0f);
 
-    const std::unique_ptr<J2DArc> twice(a->scaled(2));
+    const std::unique_ptr<J2DArc> twice = a->scaled(2);
     ASSERT_TRUE(twice);
     EXPECT_NEAR(twice->center.x, 2.0f, 1e-6f);
     EXPECT_EQ(twice->radius, 2.0f);
     EXPECT_EQ(twice->p1.x, 4.0f);
-    EXPECT_EQ(std::unique_ptr<J2DArc>(a->scaled(0)), nullptr);
+    EXPECT_EQ(a->scaled(0), nullptr);
+
+    // Through the base the copies are arcs too, and a scale that cannot be
+    // built is null there as well.
+    const JA2DProfile& element = *a;
+    const std::unique_ptr<JA2DProfile> baseCopy = element.clone();
+    const auto* arcCopy = dynamic_cast<const J2DArc*>(baseCopy.get());
+    ASSERT_NE(arcCopy, nullptr);
+    EXPECT_EQ(arcCopy->delta, a->delta);
+    const std::unique_ptr<JA2DProfile> baseTwice = element.scaled(2);
+    const auto* arcTwice = dynamic_cast<const J2DArc*>(baseTwice.get());
+    ASSERT_NE(arcTwice, nullptr);
+    EXPECT_EQ(arcTwice->radius, 2.0f);
+    EXPECT_EQ(element.scaled(0), nullptr);
 
     std::ostringstream os;
     os << "Arc [(0 0); (2 0)] center= " << a->center << " radius=1 ray=1 alfaStart=" << a->alfaStart
@@ -269,11 +282,12 @@ public:
     float getYMax() const override { return 0; }
     float getYMin() const override { return 0; }
     float getProfileRay(float) const override { return 0; }
-    JA2DProfile* scaled(float) const override { return nullptr; }
-    JA2DProfile* clone() const override { return new Tracked(id_ + 100, log_); }
     void print(std::ostream&) const override {}
 
 private:
+    std::unique_ptr<JA2DProfile> scaledElement(float) const override { return nullptr; }
+    std::unique_ptr<JA2DProfile> clonedElement() const override { return std::make_unique<Tracked>(id_ + 100, log_); }
+
     int id_;
     std::vector<int>& log_;
 };
@@ -282,13 +296,11 @@ TEST(J2DProfileList, OwnsItsElements) {
     std::vector<int> log;
     {
         J2DProfileList list;
-        list.append(new Tracked(1, log));
+        list.append(std::make_unique<Tracked>(1, log));
         list.append(nullptr);
-        list.append(new Tracked(2, log));
-        list.append(new Tracked(3, log));
+        list.append(std::make_unique<Tracked>(2, log));
+        list.append(std::make_unique<Tracked>(3, log));
         EXPECT_EQ(list.size(), 3u);
-        const std::vector<JA2DProfile*>& asVector = list;
-        EXPECT_EQ(asVector.size(), 3u);
     }
     EXPECT_EQ(log, (std::vector<int>{1, 2, 3}));  // first to last
 }
@@ -297,7 +309,7 @@ TEST(J2DProfileList, ClonesOutliveTheirSource) {
     J2DProfileList copies;
     {
         J2DProfileList source;
-        source.append(new J2DLine({0, 0}, {3, 0}));
+        source.append(std::make_unique<J2DLine>(J2DPoint{0, 0}, J2DPoint{3, 0}));
         source.append(J2DArc::build({3, 0}, {3, 2}, 1, true));
         copies.appendClones(source);
         EXPECT_NE(copies[0], source[0]);

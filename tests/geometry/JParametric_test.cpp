@@ -14,6 +14,7 @@ using Eigen::Matrix3f;
 using Eigen::Vector3f;
 using parametric::J2DArc;
 using parametric::J2DLine;
+using parametric::J2DPoint;
 using parametric::J2DProfileList;
 
 // A box in its own frame: identity axes, one centre.
@@ -30,7 +31,7 @@ J2DProfileList linesThrough(std::initializer_list<parametric::J2DPoint> points) 
     J2DProfileList list;
     const parametric::J2DPoint* previous = nullptr;
     for (const parametric::J2DPoint& p : points) {
-        if (previous) list.append(new J2DLine(*previous, p));
+        if (previous) list.append(std::make_unique<J2DLine>(*previous, p));
         previous = &p;
     }
     return list;
@@ -70,10 +71,10 @@ TEST(JParametric, ExtrusionBoxSpansTheProfile) {
 
     // A half circle bulging to x = 5 on the right side.
     J2DProfileList rounded;
-    rounded.append(new J2DLine({0, 0}, {4, 0}));
+    rounded.append(std::make_unique<J2DLine>(J2DPoint{0, 0}, J2DPoint{4, 0}));
     rounded.append(J2DArc::build({4, 0}, {4, 2}, 1, true));
-    rounded.append(new J2DLine({4, 2}, {0, 2}));
-    rounded.append(new J2DLine({0, 2}, {0, 0}));
+    rounded.append(std::make_unique<J2DLine>(J2DPoint{4, 2}, J2DPoint{0, 2}));
+    rounded.append(std::make_unique<J2DLine>(J2DPoint{0, 2}, J2DPoint{0, 0}));
     ASSERT_EQ(rounded.size(), 4u);
     const parametric::JExtrusion bulging(rounded, 1);
     EXPECT_NEAR(bulging.obb->semiExt.x(), 2.5f, 1e-6f);

@@ -172,16 +172,16 @@ TEST(DexelData, CopiesAreDeepAndUnmarked) {
 TEST(DexelData, AFailedCopyLeavesNothingBehind) {
     DexelData ray;
     fill(ray, {{0, 2}, {4, 6}, {8, 10}});
-    const std::size_t before = simtest::liveAllocations();
+    const std::size_t before = testalloc::liveAllocations();
     bool thrown = false;
     try {
-        simtest::FailingAllocation failing(2);
+        testalloc::FailingAllocation failing(2);
         DexelData copy(ray);
     } catch (const std::bad_alloc&) {
         thrown = true;
     }
     EXPECT_TRUE(thrown);
-    EXPECT_EQ(simtest::liveAllocations(), before);
+    EXPECT_EQ(testalloc::liveAllocations(), before);
 }
 
 TEST(DexelData, MovingTakesTheSegmentsOver) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ExtrusionProfiles.h"
@@ -280,8 +281,8 @@ TEST(ExtrusionCutter, SymmetricBuildHasPartsAndSegmentsInTheSweepFrame) {
     // A ball end of radius 1 on a shank up to height 3.
     parametric::J2DProfileList ball;
     ball.append(parametric::J2DArc::build({0, 0}, {1, 1}, 1.0f, true));
-    ball.append(new parametric::J2DLine({1, 1}, {1, 3}));
-    ball.append(new parametric::J2DLine({1, 3}, {0, 3}));
+    ball.append(std::make_unique<parametric::J2DLine>(parametric::J2DPoint{1, 1}, parametric::J2DPoint{1, 3}));
+    ball.append(std::make_unique<parametric::J2DLine>(parametric::J2DPoint{1, 3}, parametric::J2DPoint{0, 3}));
     std::unique_ptr<ExtrusionSkewCutter> cutter(ExtrusionSkewCutter::buildSimmetric(ball));
     ASSERT_TRUE(cutter);
     EXPECT_EQ(cutter->getParts().size(), 1u);
@@ -301,11 +302,11 @@ TEST(ExtrusionCutter, SymmetricBuildHasPartsAndSegmentsInTheSweepFrame) {
     // A stepped shank: the symmetric decomposition joins the step's corner
     // to its mirror; a ray on that diagonal is inside.
     parametric::J2DProfileList step;
-    step.append(new parametric::J2DLine({0, 0}, {2, 0}));
-    step.append(new parametric::J2DLine({2, 0}, {2, 1}));
-    step.append(new parametric::J2DLine({2, 1}, {1, 1}));
-    step.append(new parametric::J2DLine({1, 1}, {1, 3}));
-    step.append(new parametric::J2DLine({1, 3}, {0, 3}));
+    step.append(std::make_unique<parametric::J2DLine>(parametric::J2DPoint{0, 0}, parametric::J2DPoint{2, 0}));
+    step.append(std::make_unique<parametric::J2DLine>(parametric::J2DPoint{2, 0}, parametric::J2DPoint{2, 1}));
+    step.append(std::make_unique<parametric::J2DLine>(parametric::J2DPoint{2, 1}, parametric::J2DPoint{1, 1}));
+    step.append(std::make_unique<parametric::J2DLine>(parametric::J2DPoint{1, 1}, parametric::J2DPoint{1, 3}));
+    step.append(std::make_unique<parametric::J2DLine>(parametric::J2DPoint{1, 3}, parametric::J2DPoint{0, 3}));
     std::unique_ptr<ExtrusionSkewCutter> stepped(ExtrusionSkewCutter::buildSimmetric(step));
     ASSERT_TRUE(stepped);
     EXPECT_EQ(stepped->getParts().size(), 2u);
@@ -335,8 +336,10 @@ TEST(ExtrusionTool, RefusesEmptyOpenAndSelfCrossingProfiles) {
     for (const Case& c : cases) {
         auto profile = extest::makeProfile(c.spec);
         if (!c.close) {
-            delete profile->back();
-            profile->pop_back();
+            // All but the closing element.
+            auto open = std::make_unique<parametric::J2DProfileList>();
+            for (std::size_t i = 0; i + 1 < profile->size(); ++i) open->append((*profile)[i]->clone());
+            profile = std::move(open);
         }
         parametric::JExtrusion shape(*profile, c.height);
         modifier::ExtrusionTool* tool = nullptr;

@@ -11,6 +11,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SimulationTestUtil.h"
@@ -39,36 +40,35 @@ struct ProfileSpec {
 inline std::unique_ptr<J2DProfileList> makeProfile(const ProfileSpec& spec, std::size_t start = 0,
                                                    bool backwards = false) {
     const std::size_t n = spec.points.size();
-    std::vector<parametric::JA2DProfile*> forward;
+    std::vector<std::unique_ptr<parametric::JA2DProfile>> forward;
     for (std::size_t i = 0; i < n; ++i) {
         const J2DPoint& a = spec.points[i];
         const J2DPoint& b = spec.points[(i + 1) % n];
         if (spec.rho[i] == 0.0f)
-            forward.push_back(new J2DLine(a, b));
+            forward.push_back(std::make_unique<J2DLine>(a, b));
         else
             forward.push_back(J2DArc::build(a, b, spec.rho[i], !spec.major[i]));
     }
     auto list = std::make_unique<J2DProfileList>();
     for (std::size_t k = 0; k < n; ++k) {
         // Backwards, element k is element start - k of the forward list.
-        parametric::JA2DProfile* e = forward[(start + (backwards ? n - k : k)) % n];
+        const parametric::JA2DProfile* e = forward[(start + (backwards ? n - k : k)) % n].get();
         if (!e) continue;
         if (!backwards) {
             list->append(e->clone());
             continue;
         }
-        parametric::JA2DProfile* turned = e->clone();
+        std::unique_ptr<parametric::JA2DProfile> turned = e->clone();
         std::swap(turned->p0, turned->p1);
-        if (auto* arc = dynamic_cast<J2DArc*>(turned)) {
+        if (auto* arc = dynamic_cast<J2DArc*>(turned.get())) {
             // The direction to the new start, kept within [0, 2 pi) as built arcs have it.
             const float twoPi = 6.2831855f;
             arc->alfaStart = std::fmod(arc->alfaStart + arc->delta + 2 * twoPi, twoPi);
             arc->delta = -arc->delta;
             arc->ray = -arc->ray;
         }
-        list->append(turned);
+        list->append(std::move(turned));
     }
-    for (parametric::JA2DProfile* e : forward) delete e;
     return list;
 }
 

@@ -28,7 +28,7 @@ using parametric::J2DProfileList;
 
 // A profile of points joined by lines.
 inline void addLines(J2DProfileList& p, const std::vector<J2DPoint>& pts) {
-    for (std::size_t i = 0; i + 1 < pts.size(); ++i) p.append(new J2DLine(pts[i], pts[i + 1]));
+    for (std::size_t i = 0; i + 1 < pts.size(); ++i) p.append(std::make_unique<J2DLine>(pts[i], pts[i + 1]));
 }
 
 inline void addArc(J2DProfileList& p, J2DPoint a, J2DPoint b, float ray) { p.append(J2DArc::build(a, b, ray, true)); }

@@ -193,10 +193,8 @@ struct ClosedLoopCase {
     std::vector<EdgeNode> nodes;  // in loop order
 };
 
-class RefinedLoop : public ::testing::TestWithParam<ClosedLoopCase> {};
-
-TEST_P(RefinedLoop, ClosesUpInsideItsCube) {
-    const ClosedLoopCase& c = GetParam();
+// The triangles of the case's loop, refined.
+TriangleBuffer refineCase(const ClosedLoopCase& c) {
     std::vector<DexelNode> store;
     std::vector<std::uint64_t> edges;
     for (const EdgeNode& n : c.nodes) {
@@ -209,6 +207,14 @@ TEST_P(RefinedLoop, ClosesUpInsideItsCube) {
     modifier::Refiner refiner(c.min, c.max, nodes);
     TriangleBuffer b;
     refiner.refineLoop(edges.data(), b);
+    return b;
+}
+
+class RefinedLoop : public ::testing::TestWithParam<ClosedLoopCase> {};
+
+TEST_P(RefinedLoop, ClosesUpInsideItsCube) {
+    const ClosedLoopCase& c = GetParam();
+    const TriangleBuffer b = refineCase(c);
     EXPECT_GT(b.triangleCount(), 0u);
     const meshcheck::Border cube{c.min.cast<double>(), c.max.cast<double>()};
     EXPECT_TRUE(meshcheck::isClosed(b, 1e-6, &cube)) << c.what;
@@ -270,6 +276,66 @@ INSTANTIATE_TEST_SUITE_P(
                         {2, 0x1.17da4p+1f, {0x1.37673cp-4f, -0x1.c14e74p-2f, 0x1.ca6e8cp-1f}},
                         {10, 0x1.156002p+2f, {0x1.a51318p-3f, 0x1.c56a06p-1f, 0x1.aa831p-2f}},
                         {6, 0x1.54da24p+1f, {0x1.7e62fep-3f, -0x1.f6deccp-1f, 0x1.683b88p-6f}}}}));
+
+// Loops of a gently curved machined surface (ball-nose passes) whose
+// tangent lines, cut at a face border, land on the cube edge of one of the
+// two nodes, off that node. The edge is crossed at the node only: such a
+// point once made a step along the edge, lying in the cube's wall and lit
+// with the wall's axis as its normal, or folded the loop back over the edge
+// into a triangle facing into the material.
+class CurvedLoop : public ::testing::TestWithParam<ClosedLoopCase> {};
+
+TEST_P(CurvedLoop, FacesOutAndStaysOffTheCubeWalls) {
+    const ClosedLoopCase& c = GetParam();
+    Eigen::Vector3d out = Eigen::Vector3d::Zero();  // out of the material
+    for (const EdgeNode& n : c.nodes) out += n.normal.cast<double>();
+    const TriangleBuffer b = refineCase(c);
+    ASSERT_GT(b.triangleCount(), 0u);
+    const meshcheck::Border cube{c.min.cast<double>(), c.max.cast<double>()};
+    EXPECT_TRUE(meshcheck::isClosed(b, 1e-6, &cube)) << c.what;
+    for (std::size_t t = 0; t < b.vertexCount(); t += 3) {
+        const Eigen::Vector3d p = meshcheck::vertex(b, t), q = meshcheck::vertex(b, t + 1), r = meshcheck::vertex(b, t + 2);
+        const Eigen::Vector3d n = (q - p).cross(r - p);
+        if (n.norm() == 0.0) continue;
+        EXPECT_GT(n.dot(out), 0.0) << c.what << ": triangle " << t / 3 << " faces into the material";
+        for (int a = 0; a < 3; ++a)
+            for (const double wall : {cube.lo[a], cube.hi[a]})
+                EXPECT_FALSE(p[a] == wall && q[a] == wall && r[a] == wall)
+                    << c.what << ": triangle " << t / 3 << " lies in the cube wall " << a;
+    }
+}
+
+// The tangent lines on the faces x = max and x = min meet above the upper y
+// edges: each is cut there, below the node on that edge.
+const ClosedLoopCase cutBelowTheNode{"cut below the node of its edge",
+                                     {0x1.140bbep+6f, 0x1.7b1e6cp+3f, 0x1.dac018p+1f},
+                                     {0x1.153b0ap+6f, 0x1.8498c8p+3f, 0x1.ff4506p+1f},
+                                     {{0, 0x1.df1b58p+1f, {0x0p+0f, -0x1.6c8116p-2f, 0x1.de76e2p-1f}},
+                                      {1, 0x1.df1b58p+1f, {0x0p+0f, -0x1.6c8116p-2f, 0x1.de76e2p-1f}},
+                                      {3, 0x1.eddf3cp+1f, {0x1.bda27p-4f, -0x1.d212aap-3f, 0x1.ef719ap-1f}},
+                                      {2, 0x1.efb484p+1f, {0x0p+0f, -0x1.d212aap-3f, 0x1.f290c2p-1f}}}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Refiner, CurvedLoop,
+    ::testing::Values(
+        cutBelowTheNode,
+        // A cut that lands on the border through a node more than 2^-16 off
+        // it: the rounding of a few operations on coordinates of this size.
+        ClosedLoopCase{"cut on the node's edge up to rounding",
+                       {0x1.d528dcp+4f, 0x1.5534fap+2f, 0x1.3669eap+3f},
+                       {0x1.d9e60ap+4f, 0x1.6829b2p+2f, 0x1.3f8b26p+3f},
+                       {{5, 0x1.d91ee8p+4f, {0x1.867532p-4f, -0x1.bd4be2p-3f, 0x1.f15cap-1f}},
+                        {2, 0x1.378ebcp+3f, {0x1.decc6cp-4f, -0x1.bd4bdep-3f, 0x1.f02776p-1f}},
+                        {8, 0x1.623278p+2f, {0x0p+0f, -0x1.e50a5ep-2f, 0x1.c2eb42p-1f}}}},
+        // On the faces x = min and z = max the lines are cut on the edge of
+        // the node between them, both beyond that node.
+        ClosedLoopCase{"cut beyond the node of its edge on both sides",
+                       {0x1.8e1326p+4f, 0x1.ffcf78p+2f, 0x1.7f73c6p+3f},
+                       {0x1.92d054p+4f, 0x1.096218p+3f, 0x1.889502p+3f},
+                       {{0, 0x1.855cdp+3f, {-0x1.cc3ebp-7f, -0x1.ccfc58p-2f, 0x1.c92094p-1f}},
+                        {1, 0x1.859b18p+3f, {-0x1.42719ap-5f, -0x1.ccfc58p-2f, 0x1.c8bd4cp-1f}},
+                        {11, 0x1.0508b6p+3f, {-0x1.4271ap-5f, -0x1.1a2f52p-1f, 0x1.aabe34p-1f}},
+                        {10, 0x1.056738p+3f, {-0x1.147646p-3f, -0x1.f29514p-3f, 0x1.ebc33ep-1f}}}}));
 
 // Restricted to some faces, the refiner seeks feature points there only:
 // the box corner of the test above, refined on its bottom face alone, gets

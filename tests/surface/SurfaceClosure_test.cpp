@@ -13,6 +13,7 @@
 
 #include "MeshCheck.h"
 #include "simulation/tools/BoxTool.h"
+#include "simulation/tools/SphereTool.h"
 #include "simulation/SimulationTestUtil.h"
 #include "simulation/WorkPiece.h"
 #include "surface/Grid.h"
@@ -54,6 +55,42 @@ TEST(SurfaceClosure, IncrementalAfterRefined) {
     cutBox(*piece, Eigen::Vector3f(0.5f, 0.5f, 1), Eigen::Vector3f(2, 0, 3.5f));
     rebuild(*piece, false);
     EXPECT_TRUE(meshcheck::isClosed(piece->surface));
+}
+
+// One ball-nose pass down a gentle slope, posed every 0.1 as a straight
+// move is stepped: neighbouring rays end on different balls, so the tangent
+// lines of neighbouring nodes meet outside their cube faces and are cut at
+// the border. The refined surface stays closed, and no triangle of the
+// machined groove lies in a cube wall drawn with the wall's axis as its
+// normal: such steps along lattice edges showed as dark specks on the lit
+// surface.
+TEST(SurfaceClosure, RefinedBallPassHasNoStepsAlongLatticeEdges) {
+    auto piece = simtest::boxStock(3, 3, 1.5f, 0.25f);
+    ASSERT_TRUE(piece);
+    modifier::SphereTool ball(1.0f);
+    const float y = -0.19f;
+    for (float x = -2.5f; x <= 2.5f; x += 0.1f)
+        ball.cut(*piece, simtest::translation(x, y, 4.0f - (0.6f + 0.15f * x + 0.1f * y)), matrix::Transform::Identity());
+    rebuild(*piece, true);
+    const modifier::TriangleBuffer& s = piece->surface;
+    EXPECT_TRUE(meshcheck::isClosed(s));
+    for (std::size_t t = 0; t < s.vertexCount(); t += 3) {
+        Eigen::Vector3d v[3];
+        bool groove = true;  // clear of the stock's own faces
+        for (int k = 0; k < 3; ++k) {
+            v[k] = meshcheck::vertex(s, t + k);
+            const Eigen::Vector3d w = v[k] + piece->gridOrigin.cast<double>();
+            groove = groove && std::fabs(w.x()) < 2.5 && std::fabs(w.y()) < 2.5 && w.z() < 2.8;
+        }
+        if (!groove || (v[1] - v[0]).cross(v[2] - v[0]).norm() == 0.0) continue;
+        for (int a = 0; a < 3; ++a) {
+            const double k = v[0][a] / double(piece->m_delta[a]);
+            const bool inWall = v[0][a] == v[1][a] && v[0][a] == v[2][a] && std::fabs(k - std::round(k)) < 1e-3;
+            bool axisNormals = true;
+            for (std::size_t n = t; n < t + 3; ++n) axisNormals = axisNormals && std::fabs(s.normals[3 * n + a]) == 1.0f;
+            EXPECT_FALSE(inWall && axisNormals) << "triangle " << t / 3 << " at " << v[0].transpose() << " lies in a wall across axis " << a;
+        }
+    }
 }
 
 enum class Rebuilds { Refined, Fanned, Mixed };

@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-namespace simtest {
+namespace testalloc {
 
 class FailingAllocation {
 public:
@@ -14,9 +14,12 @@ public:
     ~FailingAllocation();
     FailingAllocation(const FailingAllocation&) = delete;
     FailingAllocation& operator=(const FailingAllocation&) = delete;
+    // Whether an allocation was refused since this one was made: false when
+    // the code under test needed no more than `grant` allocations.
+    bool refused() const;
 };
 
 // Blocks from operator new not yet given back.
 std::size_t liveAllocations();
 
-}  // namespace simtest
+}  // namespace testalloc
