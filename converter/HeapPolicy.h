@@ -18,10 +18,11 @@ namespace converter {
 void tuneHeapForReading();
 
 // When the reader is gone and the meshing starts: gives the pages that the
-// reader freed back to the system, so that only what the mesher touches again
-// counts, then keeps the heap from shrinking and takes blocks up to 32 MiB
-// from it, so that the mesher reuses its own freed memory. Does nothing
-// unless tuneHeapForReading() ran.
+// reader freed back to the system, but for 16 MiB kept resident for the
+// mesher, so that the mesher's peak does not stack on the reader's leftovers;
+// then keeps the heap from shrinking and takes blocks up to 32 MiB from it, so
+// that the mesher reuses its own freed memory. Does nothing unless
+// tuneHeapForReading() ran.
 void tuneHeapForMeshing();
 
 }  // namespace converter
