@@ -1,7 +1,6 @@
 // Surface benchmarks: rebuilding one dirty cell (flat and curved surface) at
-// each skip, Piece_updateFaces with nothing dirty on a 100 x 100 x 50 mm
-// stock at 0.1 mm (the cost of joining the cells' triangles), and full
-// rebuilds.
+// each skip, Piece_updateFaces with nothing dirty and right after one cut on
+// a 100 x 100 x 50 mm stock at 0.1 mm, and full rebuilds.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -12,6 +11,8 @@
 #include "tests/LogCapture.h"
 #include "geometry/JParametric.h"
 #include "simulation/WorkPiece.h"
+#include "simulation/WorkSpace.h"
+#include "simulation/tools/Tool.h"
 #include "surface/Grid.h"
 
 namespace {
@@ -101,12 +102,14 @@ void BM_RebuildAllRefinedSmall(benchmark::State& state) {
 BENCHMARK(BM_RebuildAllRefinedSmall)->Unit(benchmark::kMillisecond);
 
 // 100 x 100 x 50 mm at 0.1 mm, its surface built once.
+std::unique_ptr<WorkPiece> builtBigStock() {
+    auto p = boxStock(50, 50, 25, 0.1f);
+    quietly([&] { p->createGridFaces(false); });
+    return p;
+}
+
 WorkPiece& bigStock() {
-    static std::unique_ptr<WorkPiece> piece = [] {
-        auto p = boxStock(50, 50, 25, 0.1f);
-        quietly([&] { p->createGridFaces(false); });
-        return p;
-    }();
+    static std::unique_ptr<WorkPiece> piece = builtBigStock();
     return *piece;
 }
 
@@ -117,6 +120,48 @@ void BM_UpdateFacesNothingDirty(benchmark::State& state) {
     state.counters["triangles"] = double(piece.getTriangleCount());
 }
 BENCHMARK(BM_UpdateFacesNothingDirty)->Unit(benchmark::kMillisecond);
+
+// Piece_updateFaces right after one cut on that stock: a 6 mm end mill
+// plunged 1 mm into the top face, each time 0.5 mm further along a row, so
+// that every cut changes the cells about it. Only the update is timed.
+void BM_UpdateAfterOneCut(benchmark::State& state) {
+    // A stock of its own, which the other benchmarks find uncut.
+    static std::unique_ptr<WorkPiece> cutStock = builtBigStock();
+    WorkPiece& piece = *cutStock;
+    modifier::WorkSpace ws(0.01f);
+    parametric::JCylinder endMill(3.0f, 20.0f);
+    modifier::Tool* tool = nullptr;
+    quietly([&] {
+        std::unique_ptr<modifier::Tool> made = modifier::Tool::build(&endMill, ws.getPrecision());
+        tool = made.get();
+        ws.addTool(made.release());
+        ws.addPiece(&piece);
+    });
+    // Repeated runs go on where the last one stopped.
+    static float x = -45.0f, y = -45.0f;
+    std::size_t cells = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        matrix::Transform pose = matrix::Transform::Identity();
+        pose.translation() = Eigen::Vector3f(x, y, 49.0f);
+        tool->setTransform(pose);
+        quietly([&] { ws.performWork(); });
+        cells = 0;
+        for (std::size_t c = 0; c < piece.cellCount(); ++c) cells += piece.cellDirty[c];
+        x += 0.5f;
+        if (x > 45.0f) {
+            x = -45.0f;
+            y += 7.0f;
+        }
+        state.ResumeTiming();
+        quietly([&] { piece.createGridFaces(false); });
+    }
+    // The workspace must not delete the shared stock.
+    quietly([&] { ws.removePiece(&piece).release(); });
+    state.counters["dirty_cells"] = double(cells);
+    state.counters["triangles"] = double(piece.getTriangleCount());
+}
+BENCHMARK(BM_UpdateAfterOneCut)->Iterations(200)->Unit(benchmark::kMillisecond);
 
 void BM_FullRebuild(benchmark::State& state) {
     WorkPiece& piece = bigStock();

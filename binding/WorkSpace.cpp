@@ -41,9 +41,9 @@ JNIEXPORT jlong JNICALL Java_com_korvalent_pqm_WQmLibrary_WorkSpace_1createTool(
         if (!tool) return 0;  // a shape kind that has no tool
         tool->name = std::move(toolName);
         tool->setColor(geom::COLOR_RED);
-        Tool* const held = tool.release();
-        ws.addTool(held);
-        return toHandle(held);
+        // The workspace takes the tool only once it has made room for it.
+        if (!ws.addTool(tool.get())) return 0;
+        return toHandle(tool.release());
     });
 }
 

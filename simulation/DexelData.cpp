@@ -53,6 +53,13 @@ void shiftNode(DexelNode& n, float shift, const Eigen::Vector3f& axis) {
     n.d = n.d + delta;
 }
 
+// Whether update changes a segment of these heights: the cases of update
+// that drop, trim or split one.
+bool changesSegment(float lo, float up, float lowT, float highT) {
+    const bool ordered = up < highT || up >= highT;
+    return lo > lowT ? lo <= highT && ordered : lo <= lowT && up > lowT && ordered;
+}
+
 float belowSplit(float h) { return static_cast<float>(static_cast<double>(h) - SPLIT_HALF_GAP); }
 float aboveSplit(float h) { return static_cast<float>(static_cast<double>(h) + SPLIT_HALF_GAP); }
 
@@ -128,8 +135,14 @@ bool DexelData::update(const DexelNode& entry, const DexelNode& exit, const Dexe
         return *exitNode;
     };
 
-    bool changed = false;
+    // Each segment's case depends on its own heights only, so the segments
+    // before the first one that changes are passed over untouched.
     DexelSegment** link = &head_;
+    while (*link && !changesSegment((*link)->m_lower.height, (*link)->m_upper.height, lowT, highT))
+        link = &(*link)->next;
+    if (!*link) return false;
+
+    bool changed = false;
     while (DexelSegment* s = *link) {
         const float lo = s->m_lower.height;
         const float up = s->m_upper.height;
@@ -162,6 +175,12 @@ bool DexelData::update(const DexelNode& entry, const DexelNode& exit, const Dexe
         link = &s->next;
     }
     return changed;
+}
+
+bool DexelData::wouldChange(float lowT, float highT) const {
+    for (const DexelSegment* s = head_; s; s = s->next)
+        if (changesSegment(s->m_lower.height, s->m_upper.height, lowT, highT)) return true;
+    return false;
 }
 
 void DexelData::invert() {

@@ -69,6 +69,9 @@ public:
     // normals in the cutter's frame; the cursor gives the pose rotation, the
     // ray geometry and the tool's colour id. True when the ray changed.
     bool update(const DexelNode& entry, const DexelNode& exit, const Dexel& dexel);
+    // Whether update with an interval of these heights would change the ray,
+    // whatever its normals: a cutter asks before it works out the normals.
+    bool wouldChange(float entryHeight, float exitHeight) const;
 
     // Replaces the segments by the gaps between them, faces turned around.
     void invert();

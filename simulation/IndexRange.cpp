@@ -1,5 +1,6 @@
 #include "simulation/IndexRange.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -29,6 +30,12 @@ std::uint64_t windowEnd(float f, std::uint64_t n) {
 }
 
 }  // namespace
+
+std::uint64_t RayWindow::rayCount() const {
+    std::uint64_t n[3];
+    for (int a = 0; a < 3; ++a) n[a] = max[a] > min[a] ? max[a] - min[a] : 0;
+    return n[1] * n[2] + n[0] * n[2] + n[0] * n[1];
+}
 
 bool IndexRange::updateMinMax(const matrix::Transform&, const matrix::JOBB& box) {
     bool finite = true;
@@ -75,8 +82,18 @@ void IndexRange::dexelCut(Cutter* cutter, DexelData* family, Dexel& dexel) {
     TriangleBuffer* cells = piece->cellBuffers.get();
     const std::size_t* strides = piece->cellStrides;
 
-    // Whether a ray on the last row of the previous i-cell changed, per j-cell.
-    std::vector<char> rowCarry(maxCell[j] - minCell[j], 0);
+    // Whether a ray on the last row of the previous i-cell changed, per j-cell;
+    // on the stack for the usual windows.
+    const std::size_t jCells = maxCell[j] - minCell[j];
+    char localCarry[64];
+    std::vector<char> heapCarry;
+    char* rowCarry = localCarry;
+    if (jCells > sizeof localCarry) {
+        heapCarry.assign(jCells, 0);
+        rowCarry = heapCarry.data();
+    } else {
+        std::fill(localCarry, localCarry + jCells, 0);
+    }
     for (std::uint64_t ci = minCell[i]; ci < maxCell[i]; ++ci) {
         const std::uint64_t si = std::max(min[i], ci == minCell[i] ? CELL_SPACINGS * ci : CELL_SPACINGS * ci + 1);
         const std::uint64_t ei = std::min(max[i], CELL_SPACINGS * ci + CELL_POINTS);
@@ -102,8 +119,12 @@ void IndexRange::dexelCut(Cutter* cutter, DexelData* family, Dexel& dexel) {
                 dexel.origin = rowOrigin;
                 DexelData* ray = family + a * nj + sj;
                 for (std::uint64_t b = sj; b < ej; ++b, ++ray) {
-                    dexel.data = ray;
-                    const bool changed = cutter->cut(dexel, p);
+                    // An empty ray has nothing to lose: no cutter changes it.
+                    bool changed = false;
+                    if (!ray->isEmpty()) {
+                        dexel.data = ray;
+                        changed = cutter->cut(dexel, p);
+                    }
                     if (b == ej - 1) columnCarry = columnCarry || changed;
                     if (a == ei - 1) rowFlag = rowFlag || changed;
                     if (a == ei - 1 && b == ej - 1) cornerCarry = cornerCarry || changed;

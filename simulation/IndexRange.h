@@ -3,6 +3,7 @@
 // frame of the tool's cutters. Recomputed at every cut.
 
 #include <cstdint>
+#include <vector>
 
 #include <Eigen/Core>
 
@@ -15,6 +16,16 @@ class Cutter;
 class DexelData;
 class WorkPiece;
 struct Dexel;
+
+// The lattice window of one cut: for each family, every ray whose indices
+// along the two other axes a lie in [min[a], max[a]) is walked.
+struct RayWindow {
+    std::uint64_t min[3] = {0, 0, 0};
+    std::uint64_t max[3] = {0, 0, 0};
+
+    // The rays the window holds over the three families.
+    std::uint64_t rayCount() const;
+};
 
 class IndexRange {
 public:
@@ -46,6 +57,10 @@ public:
     Eigen::Vector3f steps[3] = {Eigen::Vector3f::Zero(), Eigen::Vector3f::Zero(), Eigen::Vector3f::Zero()};
     Eigen::Vector3f origin = Eigen::Vector3f::Zero();  // grid origin in the cutters' frame
     WorkPiece* piece = nullptr;
+
+    // When set, every cut appends its window here: benchmarks read from it
+    // the rays each cut walks.
+    std::vector<RayWindow>* windowLog = nullptr;
 };
 
 }  // namespace modifier

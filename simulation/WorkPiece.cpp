@@ -1,5 +1,6 @@
 #include "simulation/WorkPiece.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <limits>
@@ -26,8 +27,8 @@ constexpr float kMaxCellsPerAxis = 1099511627776.0f;  // 2^40
 // impossible size into a null result (no undefined size arithmetic), which
 // becomes std::bad_alloc like any other failed allocation.
 template <typename T>
-T* newArray(std::size_t n) {
-    T* p = new (std::nothrow) T[n];
+std::unique_ptr<T[]> newArray(std::size_t n) {
+    std::unique_ptr<T[]> p(new (std::nothrow) T[n]);
     if (!p) throw std::bad_alloc();
     return p;
 }
@@ -47,10 +48,19 @@ std::size_t adjustSize(float length, float& spacing, std::size_t& cells) {
     return CELL_SPACINGS * count + 1;
 }
 
-DexelData* resizeDexel(DexelData* rays, std::size_t rows, std::size_t columns, std::size_t skip) {
-    auto* out = newArray<DexelData>(rows * columns);
+namespace {
+
+// Exchanges element r*columns + c of out with rays[r*(columns + skip) + c].
+void exchangeRays(DexelData* rays, DexelData* out, std::size_t rows, std::size_t columns, std::size_t skip) noexcept {
     for (std::size_t r = 0; r < rows; ++r)
         for (std::size_t c = 0; c < columns; ++c) out[r * columns + c].swap(rays[r * (columns + skip) + c]);
+}
+
+}  // namespace
+
+std::unique_ptr<DexelData[]> resizeDexel(DexelData* rays, std::size_t rows, std::size_t columns, std::size_t skip) {
+    std::unique_ptr<DexelData[]> out = newArray<DexelData>(rows * columns);
+    exchangeRays(rays, out.get(), rows, columns, skip);
     return out;
 }
 
@@ -107,9 +117,21 @@ WorkPiece::WorkPiece(const matrix::JOBB& box, std::unique_ptr<DexelData[]> x, st
 WorkPiece::~WorkPiece() = default;
 
 void WorkPiece::createCells(std::size_t cx, std::size_t cy, std::size_t cz) {
-    cellBuffers.reset(newArray<TriangleBuffer>(cx * cy * cz));
-    // New cells take the piece's colour, so a resize keeps what setColor set.
-    for (std::size_t i = 0; i < cx * cy * cz; ++i) cellBuffers[i].pieceColor = colorId;
+    const std::size_t n = cx * cy * cz;
+    std::unique_ptr<TriangleBuffer[]> cells = newArray<TriangleBuffer>(n);
+    adoptCells(std::move(cells), newArray<std::uint8_t>(n), cx, cy, cz);
+}
+
+void WorkPiece::adoptCells(std::unique_ptr<TriangleBuffer[]> cells, std::unique_ptr<std::uint8_t[]> dirty,
+                           std::size_t cx, std::size_t cy, std::size_t cz) noexcept {
+    // New cells take the piece's colour, so a resize keeps what setColor set;
+    // their dirty flags live side by side in cellDirty.
+    for (std::size_t i = 0; i < cx * cy * cz; ++i) {
+        cells[i].pieceColor = colorId;
+        cells[i].dirty.keepIn(&dirty[i]);
+    }
+    cellBuffers = std::move(cells);
+    cellDirty = std::move(dirty);
     cellCounts[0] = cx;
     cellCounts[1] = cy;
     cellCounts[2] = cz;
@@ -178,9 +200,9 @@ std::unique_ptr<WorkPiece> WorkPiece::build(const parametric::JParametric* shape
 }
 
 void WorkPiece::allocateFamilies(std::size_t nx, std::size_t ny, std::size_t nz) {
-    dexelsX.reset(newArray<DexelData>(ny * nz));
-    dexelsY.reset(newArray<DexelData>(nx * nz));
-    dexelsZ.reset(newArray<DexelData>(nx * ny));
+    dexelsX = newArray<DexelData>(ny * nz);
+    dexelsY = newArray<DexelData>(nx * nz);
+    dexelsZ = newArray<DexelData>(nx * ny);
 }
 
 template <typename Visit>
@@ -236,6 +258,14 @@ void WorkPiece::cut(const matrix::JOBB& box, Cutter* const cutters[3], ColorId c
     cursor.rotation = rel.linear();
     cursor.color = color;
     if (!indexRange.updateMinMax(rel, grown)) return;  // a non-finite pose cuts nothing
+    if (indexRange.windowLog) {
+        RayWindow w;
+        for (int a = 0; a < 3; ++a) {
+            w.min[a] = indexRange.min[a];
+            w.max[a] = indexRange.max[a];
+        }
+        indexRange.windowLog->push_back(w);
+    }
     indexRange.updateOriginAndDelta(rel);
 
     cutters[2]->setDirection(indexRange.directions[2]);
@@ -257,9 +287,17 @@ bool WorkPiece::resizeOriginalPiece(std::size_t nx2, std::size_t ny2, std::size_
                   << " " << nz2 << ")" << std::endl;
         return false;
     }
-    std::unique_ptr<DexelData[]> x(resizeDexel(dexelsX.get(), ny2, nz2, nz - nz2));
-    std::unique_ptr<DexelData[]> y(resizeDexel(dexelsY.get(), nx2, nz2, nz - nz2));
-    std::unique_ptr<DexelData[]> z(resizeDexel(dexelsZ.get(), nx2, ny2, ny - ny2));
+    // Everything the smaller lattice needs is allocated before a ray moves:
+    // running out of memory leaves the piece as it was.
+    const std::size_t cx = (nx2 - 1) / CELL_SPACINGS, cy = (ny2 - 1) / CELL_SPACINGS, cz = (nz2 - 1) / CELL_SPACINGS;
+    std::unique_ptr<TriangleBuffer[]> cells = newArray<TriangleBuffer>(cx * cy * cz);
+    std::unique_ptr<std::uint8_t[]> dirty = newArray<std::uint8_t>(cx * cy * cz);
+    std::unique_ptr<DexelData[]> x = newArray<DexelData>(ny2 * nz2);
+    std::unique_ptr<DexelData[]> y = newArray<DexelData>(nx2 * nz2);
+    std::unique_ptr<DexelData[]> z = newArray<DexelData>(nx2 * ny2);
+    exchangeRays(dexelsX.get(), x.get(), ny2, nz2, nz - nz2);
+    exchangeRays(dexelsY.get(), y.get(), nx2, nz2, nz - nz2);
+    exchangeRays(dexelsZ.get(), z.get(), nx2, ny2, ny - ny2);
     dexelsX = std::move(x);
     dexelsY = std::move(y);
     dexelsZ = std::move(z);
@@ -267,7 +305,7 @@ bool WorkPiece::resizeOriginalPiece(std::size_t nx2, std::size_t ny2, std::size_
     ny = counts[1] = ny2;
     nz = counts[2] = nz2;
     indexRange.piece = this;
-    createCells((nx - 1) / CELL_SPACINGS, (ny - 1) / CELL_SPACINGS, (nz - 1) / CELL_SPACINGS);
+    adoptCells(std::move(cells), std::move(dirty), cx, cy, cz);
     for (int a = 0; a < 3; ++a) {
         const float half = static_cast<float>(counts[a] - 1) * m_delta[a] * 0.5f;
         const float centre = gridOrigin[a] + half;
@@ -285,7 +323,7 @@ void WorkPiece::setColor(const geom::Color& c) {
 }
 
 void WorkPiece::setDirty() {
-    for (std::size_t i = 0, n = cellCount(); i < n; ++i) cellBuffers[i].dirty = true;
+    std::fill_n(cellDirty.get(), cellCount(), std::uint8_t(1));
 }
 
 std::size_t WorkPiece::getMemoryUsage(const DexelData* begin, const DexelData* end) {

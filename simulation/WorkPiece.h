@@ -10,6 +10,7 @@
 // index i*cy*cz + j*cz + k, each with its own triangle buffer.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include <Eigen/Core>
@@ -109,6 +110,9 @@ public:
     std::unique_ptr<DexelData[]> dexelsY;
     std::unique_ptr<DexelData[]> dexelsZ;
     std::size_t nx, ny, nz;  // lattice points per axis
+    // One byte per cell, 1 when the cell is dirty: the cell buffers keep their
+    // dirty flags here.
+    std::unique_ptr<std::uint8_t[]> cellDirty;
     std::unique_ptr<TriangleBuffer[]> cellBuffers;
     TriangleBuffer surface;  // every cell's triangles end to end
     std::size_t cellStrides[3] = {0, 0, 0};
@@ -124,6 +128,10 @@ public:
 
 private:
     void createCells(std::size_t cx, std::size_t cy, std::size_t cz);
+    // Takes over cx*cy*cz new cell buffers and their dirty flags, giving the
+    // cells the piece's colour.
+    void adoptCells(std::unique_ptr<TriangleBuffer[]> cells, std::unique_ptr<std::uint8_t[]> dirty, std::size_t cx,
+                    std::size_t cy, std::size_t cz) noexcept;
     void allocateFamilies(std::size_t nx, std::size_t ny, std::size_t nz);
     void initDexels(std::size_t nx, std::size_t ny, std::size_t nz, float margin);
     // visit(ray, axis) for every ray that is not a rim ray of a lattice of
@@ -151,6 +159,6 @@ bool getNode(DexelNode& node, const DexelData& ray, float a, float b, bool insid
 
 // A new array of rows*columns rays; element r*columns + c takes over the
 // segments of rays[r*(columns + skip) + c]. The caller releases the old array.
-DexelData* resizeDexel(DexelData* rays, std::size_t rows, std::size_t columns, std::size_t skip);
+std::unique_ptr<DexelData[]> resizeDexel(DexelData* rays, std::size_t rows, std::size_t columns, std::size_t skip);
 
 }  // namespace modifier

@@ -26,10 +26,6 @@ SplitterPiece::SplitterPiece(WorkPiece* p, const Eigen::Vector3f& innerPoint)
     }
 }
 
-SplitterPiece::~SplitterPiece() {
-    for (XYZelement* e : queue) delete e;
-}
-
 bool SplitterPiece::isConnected(std::size_t i, std::size_t j, std::size_t k) const {
     return raysZ[i * ny + j].isFull(static_cast<float>(k) * delta[2]) ||
            raysY[i * nz + k].isFull(static_cast<float>(j) * delta[1]) ||
@@ -43,7 +39,7 @@ std::unique_ptr<WorkPiece> SplitterPiece::split(bool) {
         return nullptr;
     }
     checkGrid.reset(new unsigned char[nx * nyz]());
-    queue.push_back(new XYZelement{startI, startJ, startK});
+    queue.push_back(XYZelement{startI, startJ, startK});
     at(startI, startJ, startK) = 1;
     calculateCheckGrid();
     if (!findProfileLimits()) {
@@ -76,7 +72,7 @@ bool SplitterPiece::findStartDexel() {
 void SplitterPiece::calculateCheckGrid() {
     // Entries are appended at the back while the walk goes on: breadth first.
     for (auto it = queue.begin(); it != queue.end(); ++it)
-        if (at((*it)->i, (*it)->j, (*it)->k) == 1) checkDexel(**it);
+        if (at(it->i, it->j, it->k) == 1) checkDexel(*it);
 }
 
 void SplitterPiece::checkDexel(const XYZelement& e) {
@@ -93,7 +89,7 @@ void SplitterPiece::updateIndexList(std::size_t i, std::size_t j, std::size_t k)
     if (i >= nx || j >= ny || k >= nz || at(i, j, k) != 0) return;
     if (isConnected(i, j, k)) {
         at(i, j, k) = 1;
-        queue.push_back(new XYZelement{i, j, k});
+        queue.push_back(XYZelement{i, j, k});
     } else {
         at(i, j, k) = 2;
     }

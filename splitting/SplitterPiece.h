@@ -29,7 +29,6 @@ class SplitterPiece {
 public:
     // The point is given in the frame of the piece's pose.
     SplitterPiece(WorkPiece* piece, const Eigen::Vector3f& point);
-    ~SplitterPiece();
     SplitterPiece(const SplitterPiece&) = delete;
     SplitterPiece& operator=(const SplitterPiece&) = delete;
 
@@ -54,7 +53,7 @@ public:
     std::size_t nx, ny, nz, nyz;
     std::size_t startI = 0, startJ = 0, startK = 0;
     std::unique_ptr<unsigned char[]> checkGrid;  // 0 not visited, 1 in the part, 2 outside material
-    std::list<XYZelement*> queue;
+    std::list<XYZelement> queue;
     IndexSpan connected[3], remaining[3];
     Window window[3];
 

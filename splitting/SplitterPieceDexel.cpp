@@ -35,11 +35,6 @@ struct HeightRange {
 
 }  // namespace
 
-void clearList(std::list<SegmentElement*>& queue) {
-    for (SegmentElement* e : queue) delete e;
-    queue.clear();
-}
-
 SplitterPieceDexel::SplitterPieceDexel(WorkPiece* p, const Eigen::Vector3f& innerPoint)
     : piece(p), origin(p->gridOrigin), delta(p->m_delta) {
     rays[0] = p->dexelsX.get();
@@ -53,10 +48,6 @@ SplitterPieceDexel::SplitterPieceDexel(WorkPiece* p, const Eigen::Vector3f& inne
         point = *local;
         pointValid = true;
     }
-}
-
-SplitterPieceDexel::~SplitterPieceDexel() {
-    for (auto& q : queues) clearList(q);
 }
 
 std::size_t SplitterPieceDexel::outerCount(int axis) const { return n[outerOf(axis)]; }
@@ -87,9 +78,9 @@ std::unique_ptr<WorkPiece> SplitterPieceDexel::split(bool) {
     clearMarks();
     for (int axis : {2, 1, 0}) {
         start[axis]->mark = true;
-        queues[axis].push_back(new SegmentElement(startEntry[axis]));
+        queues[axis].push_back(startEntry[axis]);
         calculateCheckGrid(axis);
-        clearList(queues[axis]);
+        queues[axis].clear();
     }
     if (!findProfileLimits()) {
         geom::diagnosticLog() << "No piece to split" << std::endl;
@@ -134,7 +125,7 @@ bool SplitterPieceDexel::findStarts(const DexelData& zRay, std::size_t a, std::s
 void SplitterPieceDexel::calculateCheckGrid(int axis) {
     // Entries are appended at the back while the walk goes on: breadth first.
     for (auto it = queues[axis].begin(); it != queues[axis].end(); ++it)
-        if ((*it)->segment->mark) checkDexel(axis, **it);
+        if (it->segment->mark) checkDexel(axis, *it);
 }
 
 void SplitterPieceDexel::checkDexel(int axis, const SegmentElement& e) {
@@ -155,7 +146,7 @@ void SplitterPieceDexel::updateIndexList(int axis, std::size_t outer, std::size_
         if (s.m_lower.height > current.m_upper.height) break;
         // The intervals overlap, or touch.
         s.mark = true;
-        queues[axis].push_back(new SegmentElement{outer, inner, position, &s, &ray});
+        queues[axis].push_back(SegmentElement{outer, inner, position, &s, &ray});
     }
 }
 

@@ -32,14 +32,10 @@ struct SegmentElement {
     DexelData* ray;
 };
 
-// Deletes every entry of the queue and empties it.
-void clearList(std::list<SegmentElement*>& queue);
-
 class SplitterPieceDexel {
 public:
     // The point is given in the frame of the piece's pose.
     SplitterPieceDexel(WorkPiece* piece, const Eigen::Vector3f& point);
-    ~SplitterPieceDexel();
     SplitterPieceDexel(const SplitterPieceDexel&) = delete;
     SplitterPieceDexel& operator=(const SplitterPieceDexel&) = delete;
 
@@ -73,7 +69,7 @@ public:
     std::size_t rayCount[3];  // rays per family
     DexelSegment* start[3] = {nullptr, nullptr, nullptr};
     SegmentElement startEntry[3] = {};
-    std::list<SegmentElement*> queues[3];
+    std::list<SegmentElement> queues[3];
     IndexSpan connected[3];   // lattice indices of the part, per axis
     IndexSpan remaining[3];   // of the material left in the piece
     Window window[3];

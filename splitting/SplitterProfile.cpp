@@ -56,10 +56,6 @@ SplitterProfile::SplitterProfile(WorkPiece* p, std::size_t familyIndex, const Ei
     }
 }
 
-SplitterProfile::~SplitterProfile() {
-    for (UVelement* e : queue) delete e;
-}
-
 unsigned char SplitterProfile::getCheckGridValue(std::size_t row, std::size_t column) const {
     return checkGrid[row * columns + column];
 }
@@ -75,7 +71,7 @@ std::unique_ptr<WorkPiece> SplitterProfile::split(bool) {
         return nullptr;
     }
     checkGrid.reset(new unsigned char[rows * columns]());
-    queue.push_back(new UVelement{startRow, startColumn});
+    queue.push_back(UVelement{startRow, startColumn});
     setCheckGridValue(startRow, startColumn, 1);
     calculateCheckGrid();
     if (!findProfileLimits()) {
@@ -106,8 +102,7 @@ bool SplitterProfile::findStartDexel() {
 void SplitterProfile::calculateCheckGrid() {
     // Entries are appended at the back while the walk goes on: breadth first.
     for (auto it = queue.begin(); it != queue.end(); ++it) {
-        const UVelement* e = *it;
-        if (getCheckGridValue(e->u, e->v) == 1) checkDexel(e->u, e->v);
+        if (getCheckGridValue(it->u, it->v) == 1) checkDexel(it->u, it->v);
     }
 }
 
@@ -123,7 +118,7 @@ void SplitterProfile::updateIndexList(std::size_t row, std::size_t column, const
     if (row >= rows || column >= columns || getCheckGridValue(row, column) != 0) return;
     if (isConnected(current, mainRays[row * columns + column])) {
         setCheckGridValue(row, column, 1);
-        queue.push_back(new UVelement{row, column});
+        queue.push_back(UVelement{row, column});
     } else {
         setCheckGridValue(row, column, 2);
     }

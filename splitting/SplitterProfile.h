@@ -59,7 +59,6 @@ public:
     // family: 0 X, 1 Y, anything else Z. The point is given in the frame of
     // the piece's pose.
     SplitterProfile(WorkPiece* piece, std::size_t family, const Eigen::Vector3f& point);
-    ~SplitterProfile();
     SplitterProfile(const SplitterProfile&) = delete;
     SplitterProfile& operator=(const SplitterProfile&) = delete;
 
@@ -102,7 +101,7 @@ public:
     float pointU = 0.0f, pointV = 0.0f;
     std::size_t startRow = 0, startColumn = 0;
     std::unique_ptr<unsigned char[]> checkGrid;
-    std::list<UVelement*> queue;
+    std::list<UVelement> queue;
     IndexSpan connectedRows, connectedColumns;
     IndexSpan remainingRows, remainingColumns;
     Window windowRows, windowColumns;

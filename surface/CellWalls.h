@@ -18,10 +18,11 @@ public:
     // Before rebuilding cells of a lattice of counts[0] x counts[1] x
     // counts[2] cells (cell (i, j, k) at index i*c1*c2 + j*c2 + k): with
     // `all` every wall between two cells becomes refined; otherwise a wall
-    // between two cells that are both rebuilt (rebuilt(index)) becomes
-    // fanned, and every other wall keeps its kind.
+    // between two cells that are both rebuilt becomes fanned, and every
+    // other wall keeps its kind. `cells` lists the cells rebuilt without
+    // `all`; rebuilt(index) tells whether a cell is one of them.
     template <typename Rebuilt>
-    void prepare(const std::size_t counts[3], bool all, Rebuilt&& rebuilt);
+    void prepare(const std::size_t counts[3], bool all, const std::vector<std::size_t>& cells, Rebuilt&& rebuilt);
 
     // The faces of cell `cell` (bit f for cube face f: lower x, y, z, then
     // upper x, y, z) that lie on refined walls.
@@ -42,7 +43,8 @@ private:
 };
 
 template <typename Rebuilt>
-void CellWalls::prepare(const std::size_t counts[3], bool all, Rebuilt&& rebuilt) {
+void CellWalls::prepare(const std::size_t counts[3], bool all, const std::vector<std::size_t>& cells,
+                        Rebuilt&& rebuilt) {
     if (resize(counts)) anyRefined_ = false;
     if (all) {
         const std::size_t n = lower_.size();
@@ -56,8 +58,8 @@ void CellWalls::prepare(const std::size_t counts[3], bool all, Rebuilt&& rebuilt
         return;
     }
     if (!anyRefined_) return;  // every wall is fanned already
-    for (std::size_t i = 0, n = lower_.size(); i < n; ++i) {
-        if (lower_[i] == 0 || !rebuilt(i)) continue;
+    for (std::size_t i : cells) {
+        if (lower_[i] == 0) continue;
         for (std::size_t a = 0; a < 3; ++a)
             if (((lower_[i] >> a) & 1u) && rebuilt(i - strides_[a])) lower_[i] &= std::uint8_t(~(1u << a));
     }

@@ -59,18 +59,30 @@ bool Grid::populateLoopCells(TriangleBuffer& buffer, LoopCell* loopCells, DexelN
     const std::size_t s = step;
     std::size_t offset[8];  // of corner k from corner 0, in points
     for (std::size_t k = 0; k < 8; ++k) offset[k] = CELL_LAYER_POINTS * s * (k & 1) + CELL_POINTS * s * ((k >> 1) & 1) + s * ((k >> 2) & 1);
+    // The inside flags of each column of points along z, bit z for point z.
+    std::uint32_t columns[CELL_LAYER_POINTS];
+    for (std::size_t c = 0; c < CELL_LAYER_POINTS; ++c) {
+        std::uint32_t bits = 0;
+        for (std::size_t z = 0; z < CELL_POINTS; ++z)
+            if (points[CELL_POINTS * c + z].inside) bits |= 1u << z;
+        columns[c] = bits;
+    }
     bool kept = false;
     for (std::size_t x = 0; x <= 7; x += s) {
         for (std::size_t y = 0; y <= 7; y += s) {
+            // The four columns through the cubes' corners.
+            const std::uint32_t c00 = columns[CELL_POINTS * x + y], c10 = columns[CELL_POINTS * (x + s) + y];
+            const std::uint32_t c01 = columns[CELL_POINTS * x + y + s], c11 = columns[CELL_POINTS * (x + s) + y + s];
             for (std::size_t z = 0; z <= 7; z += s) {
                 const GridPoint* first = &points[CELL_LAYER_POINTS * x + CELL_POINTS * y + z];
                 LoopCell& cell = loopCells[64 * x + 8 * y + z];
                 cell.min = first->position;
                 cell.max = first[offset[7]].position;
                 // Cubes wholly inside or outside have no loop: skip them early.
-                std::size_t inside = 0;
-                for (std::size_t k = 0; k < 8; ++k) inside += first[offset[k]].inside ? 1 : 0;
-                if (inside == 0 || inside == 8) continue;
+                const std::uint32_t ends = (1u << z) | (1u << (z + s));
+                const std::uint32_t in = (c00 & ends) | (c10 & ends) | (c01 & ends) | (c11 & ends);
+                const std::uint32_t all = c00 & c10 & c01 & c11 & ends;
+                if (in == 0 || all == ends) continue;
                 const GridPoint* corners[8];
                 for (std::size_t k = 0; k < 8; ++k) corners[k] = first + offset[k];
                 kept = populateCell(cell, corners, buffer, filler, refine, refinedWalls & wallFaces(x, y, z, s)) ||

@@ -16,6 +16,8 @@
 #include "simulation/Lattice.h"
 #include "surface/Loop.h"
 #include "surface/NodeFinder.h"
+#include "surface/SpacingLog.h"
+#include "surface/SurfaceJoin.h"
 #include "simulation/TriangleBuffer.h"
 
 namespace modifier {
@@ -63,6 +65,8 @@ public:
     std::vector<NodeMove> moves;                           // of the last createFaces
     CellWalls walls;                                       // kinds of the walls between the piece's cells
     FaceMask refinedWalls = NO_FACES;                      // faces of the current cell on refined walls
+    SurfaceJoin join;                                      // the piece's surface as a join of its cells
+    SpacingLog spacingLog;                                 // the rebuild's lines about the spacing
 };
 
 // The lattice step a surface skip of n asks for: n when it divides 8 (1, 2,

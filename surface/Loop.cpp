@@ -11,19 +11,8 @@ namespace {
 // an edge of the material, say): a merged loop would cover that cube too,
 // over the surface its own loops make, and leave holes where those meet
 // their neighbours.
-bool planeCoveredByLoops(const Eigen::Vector4f& plane, LoopCell* const sub[8], Loop* const found[8]) {
-    for (std::size_t j = 0; j < 8; ++j) {
-        if (found[j]) continue;
-        Loop probe;
-        probe.plane = plane;
-        if (probe.updateIndexes(sub[j]->min, sub[j]->max)) return false;
-    }
-    return true;
-}
-
-}  // namespace
-
-bool Loop::updateIndexes(const Eigen::Vector3f& min, const Eigen::Vector3f& max) {
+// The corners of the box (min, max) behind the plane: bit k for corner k.
+std::uint64_t cornersBehind(const Eigen::Vector4f& plane, const Eigen::Vector3f& min, const Eigen::Vector3f& max) {
     std::uint64_t mask = 0;
     for (std::uint64_t k = 0; k < 8; ++k) {
         const float x = (k & 1) ? max[0] : min[0];
@@ -31,6 +20,22 @@ bool Loop::updateIndexes(const Eigen::Vector3f& min, const Eigen::Vector3f& max)
         const float z = (k & 4) ? max[2] : min[2];
         if (plane[0] * x + plane[1] * y + plane[2] * z + plane[3] < 0.0f) mask |= std::uint64_t(1) << k;
     }
+    return mask;
+}
+
+bool planeCoveredByLoops(const Eigen::Vector4f& plane, LoopCell* const sub[8], Loop* const found[8]) {
+    for (std::size_t j = 0; j < 8; ++j) {
+        if (found[j]) continue;
+        const std::uint64_t mask = cornersBehind(plane, sub[j]->min, sub[j]->max);
+        if (mask != 0 && mask != 255) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool Loop::updateIndexes(const Eigen::Vector3f& min, const Eigen::Vector3f& max) {
+    const std::uint64_t mask = cornersBehind(plane, min, max);
     if (mask == 0 || mask == 255) return false;
     for (std::size_t i = 0; i < 10; ++i) edges[i] = loops_map[mask][i];
     return true;
@@ -108,16 +113,16 @@ const DexelNode* LoopCell::findNode(std::uint64_t edge, Loop* const found[8]) {
 }
 
 std::unique_ptr<Loop> LoopCell::calculateLoop(const Eigen::Vector4f& plane, Loop* const found[8]) const {
-    auto loop = std::make_unique<Loop>();
-    loop->plane = plane;
-    if (!loop->updateIndexes(min, max)) return nullptr;
-    for (std::size_t k = 0; k < 10 && loop->edges[k] != LOOP_END; ++k) {
-        const std::uint64_t edge = loop->edges[k];
+    Loop loop;
+    loop.plane = plane;
+    if (!loop.updateIndexes(min, max)) return nullptr;
+    for (std::size_t k = 0; k < 10 && loop.edges[k] != LOOP_END; ++k) {
+        const std::uint64_t edge = loop.edges[k];
         const DexelNode* node = findNode(edge, found);
         if (!node) return nullptr;
-        loop->nodes[edge] = node;
+        loop.nodes[edge] = node;
     }
-    return loop;
+    return std::make_unique<Loop>(loop);
 }
 
 Loop* LoopCell::firstUnvisitedLoop() const {
@@ -142,6 +147,9 @@ void fillCellsArray(LoopCell* out[8], LoopCell* base, std::uint64_t a, std::uint
 
 void mergeFaces(TriangleBuffer& buffer, LoopCell* cells, std::uint64_t step, bool refine) {
     std::uint64_t d = step;
+    // One cell to merge into, emptied after each group, so that the loop
+    // lists' storage passes from group to group instead of being made anew.
+    LoopCell combined;
     while (d < 8) {
         bool merged = false;
         for (std::uint64_t x = 0; x < 8 - d; x += 2 * d) {
@@ -149,11 +157,11 @@ void mergeFaces(TriangleBuffer& buffer, LoopCell* cells, std::uint64_t step, boo
                 for (std::uint64_t z = 0; z < 8 - d; z += 2 * d) {
                     LoopCell* group[8];
                     fillCellsArray(group, &cells[64 * x + 8 * y + z], 64 * d, 8 * d, d);
-                    LoopCell combined;
                     merged = combined.merge(group, buffer, refine) || merged;
                     // The first cell takes the merged loops; its former ones
-                    // die with `combined`.
+                    // die as `combined` is emptied.
                     group[0]->swap(combined);
+                    combined.reset();
                 }
             }
         }

@@ -32,6 +32,17 @@ void operator delete(void* p) noexcept {
 }
 void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 
+#if defined(__SANITIZE_ADDRESS__)
+// The triangulation library's storage loses the block it has just made when
+// it cannot grow its list of blocks: a loss on the path of a refused
+// allocation only, which the tests that refuse allocations inside it allow
+// for in their own count.
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions() { return "leak:*Compact_container*allocate_new_block*\n"; }
+extern "C" const char* __lsan_default_options();
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+#endif
+
 namespace testalloc {
 
 FailingAllocation::FailingAllocation(std::size_t grant) {

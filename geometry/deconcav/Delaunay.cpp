@@ -6,6 +6,7 @@
 #include <CGAL/Triangulation_vertex_base_with_info_2.h>
 
 #include <exception>
+#include <new>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
@@ -137,6 +138,10 @@ bool Delaunay::Triangulate(std::string& switches) {
         return true;
     } catch (const Cdt::Intersection_of_constraints_exception&) {
         reportFailure("sides of the polygon cross or overlap");
+    } catch (const std::bad_alloc&) {
+        // Running out of memory says nothing about the polygon: the caller
+        // must not take it for a bad one.
+        throw;
     } catch (const std::exception& e) {
         reportFailure(e.what());
     } catch (...) {

@@ -8,8 +8,9 @@
 // that coincides with an earlier one keeps its own number but belongs to no
 // triangle (with switch "j" it takes no number at all).
 //
-// The triangulation library stays inside Delaunay.cpp; failures never leave
-// the wrapper as exceptions: they are written to the log and returned.
+// The triangulation library stays inside Delaunay.cpp; its failures never
+// leave the wrapper as exceptions: they are written to the log and returned.
+// Only running out of memory leaves as std::bad_alloc, with nothing kept.
 
 #include <memory>
 #include <string>
@@ -37,7 +38,8 @@ public:
     // no number), Q (quiet), v (no effect). Other characters are ignored.
     // Returns false, with a line in the log, when the points span no
     // triangle, when sides cross or overlap, or on any other failure; the
-    // wrapper then holds no triangle and no vertex.
+    // wrapper then holds no triangle and no vertex. Throws std::bad_alloc,
+    // in the same state, when memory runs out.
     bool Triangulate(std::string& switches);
 
     // Vertex walk: the numbered vertices in number order.

@@ -31,6 +31,7 @@ bool ConePerpCutter::cut(Dexel& dexel, const Eigen::Vector3f& o) const {
     const float b = -(o[0] * ux + o[1] * uy);
     const float s = std::sqrt(D);
     const float t1 = b - s, t2 = b + s;
+    if (!dexel.data->wouldChange(t1, t2)) return false;
     const Eigen::Vector3f p1(o[0] + ux * t1, o[1] + uy * t1, o[2]);
     const Eigen::Vector3f p2(o[0] + ux * t2, o[1] + uy * t2, o[2]);
     return removeInterval(dexel, {t1, slope.lateralNormal(p1)}, {t2, slope.lateralNormal(p2)});

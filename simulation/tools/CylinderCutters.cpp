@@ -24,6 +24,8 @@ bool CylinderPerpCutter::cut(Dexel& dexel, const Eigen::Vector3f& o) const {
     if (!(D > 0.0f)) return false;
     const float b = -(o[0] * ux + o[1] * uy);
     const float s = std::sqrt(D);
+    // Most rays lose nothing: settle those before working out the normals.
+    if (!dexel.data->wouldChange(b - s, b + s)) return false;
     return removeInterval(dexel, wallBound(b - s, o, ux, uy, r), wallBound(b + s, o, ux, uy, r));
 }
 

@@ -8,9 +8,10 @@
 
 namespace modifier {
 
-ExtrusionHear* ExtrusionHear::build(float rho, const parametric::J2DPoint& p0, const parametric::J2DPoint& p1,
-                                    const parametric::J2DPoint& centre) {
-    auto* ear = new ExtrusionHear;
+std::unique_ptr<ExtrusionHear> ExtrusionHear::build(float rho, const parametric::J2DPoint& p0,
+                                                    const parametric::J2DPoint& p1,
+                                                    const parametric::J2DPoint& centre) {
+    auto ear = std::make_unique<ExtrusionHear>();
     ear->cx = centre.x;
     ear->cy = centre.y;
     ear->chord = rho > 0.0f ? edgeLine(p1, p0) : edgeLine(p0, p1);
@@ -19,7 +20,7 @@ ExtrusionHear* ExtrusionHear::build(float rho, const parametric::J2DPoint& p0, c
     return ear;
 }
 
-ExtrusionHear* ExtrusionHear::build(const parametric::J2DArc* arc) {
+std::unique_ptr<ExtrusionHear> ExtrusionHear::build(const parametric::J2DArc* arc) {
     return build(arc->ray, arc->p0, arc->p1, arc->center);
 }
 

@@ -3,6 +3,8 @@
 // and its chord, which adds material where the arc bulges out of the chord
 // polygon and removes it where the arc cuts into it.
 
+#include <memory>
+
 #include <Eigen/Core>
 
 #include "geometry/J2DPoint.h"
@@ -22,9 +24,9 @@ public:
     // its ends, in the order of a counterclockwise outline. The region is the
     // part of the disc |p - centre| <= |rho| on the side L <= 0 of the chord
     // line, taken from p1 to p0 when rho > 0 and from p0 to p1 otherwise.
-    static ExtrusionHear* build(float rho, const parametric::J2DPoint& p0, const parametric::J2DPoint& p1,
-                                const parametric::J2DPoint& centre);
-    static ExtrusionHear* build(const parametric::J2DArc* arc);
+    static std::unique_ptr<ExtrusionHear> build(float rho, const parametric::J2DPoint& p0,
+                                                const parametric::J2DPoint& p1, const parametric::J2DPoint& centre);
+    static std::unique_ptr<ExtrusionHear> build(const parametric::J2DArc* arc);
 
     void setDirection(float dx, float dy) {
         ux = dx;

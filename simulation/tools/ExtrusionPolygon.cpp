@@ -51,8 +51,8 @@ int shrink(const EdgeLine& line, float ox, float oy, float ux, float uy, float& 
     return tmin > tmax ? SHRINK_EMPTY : code;
 }
 
-ExtrusionPolygon* ExtrusionPolygon::build(const parametric::PointList* part) {
-    auto* polygon = new ExtrusionPolygon;
+std::unique_ptr<ExtrusionPolygon> ExtrusionPolygon::build(const parametric::PointList* part) {
+    auto polygon = std::make_unique<ExtrusionPolygon>();
     const int n = static_cast<int>(part->number());
     polygon->lines.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) polygon->lines.push_back(edgeLine(*part->p(i), *part->pn(i + 1)));

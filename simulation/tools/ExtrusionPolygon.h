@@ -2,6 +2,7 @@
 // One convex part of an extruded profile, as the lines of its edges, and the
 // clipping of a ray's interval to one edge line.
 
+#include <memory>
 #include <vector>
 
 #include <Eigen/Core>
@@ -51,7 +52,7 @@ class ExtrusionPolygon {
 public:
     // Edge i runs from point i to point i + 1 (cyclic); the part is convex
     // and counterclockwise.
-    static ExtrusionPolygon* build(const parametric::PointList* part);
+    static std::unique_ptr<ExtrusionPolygon> build(const parametric::PointList* part);
 
     void setDirection(float dx, float dy) {
         ux = dx;

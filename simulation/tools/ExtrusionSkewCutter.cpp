@@ -29,9 +29,8 @@ void splitPoly(const PointList& outline, std::vector<std::unique_ptr<PointList>>
     }
 }
 
-ExtrusionSkewCutter* ExtrusionSkewCutter::assemble(const ExtrusionOutline& outline,
-                                                   const std::vector<std::unique_ptr<PointList>>& partLists,
-                                                   float height) {
+std::unique_ptr<ExtrusionSkewCutter> ExtrusionSkewCutter::assemble(
+    const ExtrusionOutline& outline, const std::vector<std::unique_ptr<PointList>>& partLists, float height) {
     std::unique_ptr<ExtrusionSkewCutter> cutter(new ExtrusionSkewCutter);
     cutter->height = height;
 
@@ -63,17 +62,17 @@ ExtrusionSkewCutter* ExtrusionSkewCutter::assemble(const ExtrusionOutline& outli
     for (const auto& part : partLists) {
         PointList shifted;
         for (int i = 0; i < static_cast<int>(part->number()); ++i) shifted.add(local(*part->p(i)));
-        cutter->parts.emplace_back(ExtrusionPolygon::build(&shifted));
+        cutter->parts.push_back(ExtrusionPolygon::build(&shifted));
         cutter->parts.back()->setCover(outline.partCover);
     }
     for (const OutlineArc& arc : outline.arcs)
-        cutter->ears.emplace_back(ExtrusionHear::build(arc.rho, local(arc.p0), local(arc.p1), local(arc.centre)));
-    return cutter.release();
+        cutter->ears.push_back(ExtrusionHear::build(arc.rho, local(arc.p0), local(arc.p1), local(arc.centre)));
+    return cutter;
 }
 
-ExtrusionSkewCutter* ExtrusionSkewCutter::build(const parametric::J2DProfileList& profile, float height,
-                                                std::string* why) {
-    const auto refuse = [&](const std::string& reason) -> ExtrusionSkewCutter* {
+std::unique_ptr<ExtrusionSkewCutter> ExtrusionSkewCutter::build(const parametric::J2DProfileList& profile,
+                                                                float height, std::string* why) {
+    const auto refuse = [&](const std::string& reason) -> std::unique_ptr<ExtrusionSkewCutter> {
         if (why) *why = reason;
         return nullptr;
     };
@@ -89,7 +88,7 @@ ExtrusionSkewCutter* ExtrusionSkewCutter::build(const parametric::J2DProfileList
     return assemble(outline, parts, height);
 }
 
-ExtrusionSkewCutter* ExtrusionSkewCutter::buildSimmetric(const parametric::J2DProfileList& profile) {
+std::unique_ptr<ExtrusionSkewCutter> ExtrusionSkewCutter::buildSimmetric(const parametric::J2DProfileList& profile) {
     ExtrusionOutline outline;
     extractProfiles(profile, outline);
     // A profile listed top down mirrors into a clockwise outline; turning

@@ -27,19 +27,20 @@ struct ExtrusionOutline;
 
 class ExtrusionSkewCutter : public Cutter {
 public:
-    // The cutter of the profile extruded to `height`, owned by the caller;
+    // The cutter of the profile extruded to `height`;
     // null when the profile cannot make one, with the reason in `why` (see
     // makeOutline; also "no convex decomposition" and "height not positive").
     // A clockwise profile is the same solid as its counterclockwise twin.
-    static ExtrusionSkewCutter* build(const parametric::J2DProfileList& profile, float height, std::string* why = nullptr);
+    static std::unique_ptr<ExtrusionSkewCutter> build(const parametric::J2DProfileList& profile, float height,
+                                                      std::string* why = nullptr);
 
     // The swept cutter of a revolution profile (x the radius, y the height,
-    // listed bottom to top), owned by the caller; height 1 until setHeight.
+    // listed bottom to top); height 1 until setHeight.
     // Its frame: the first axis is the profile's height, the second lies
     // across the sweep, so that a profile point (x, y) sits at (y, -x) and
     // its mirror image at (y, x), and the third axis is the sweep, from 0 to
     // the height. Convex parts and segments live in this one frame.
-    static ExtrusionSkewCutter* buildSimmetric(const parametric::J2DProfileList& profile);
+    static std::unique_ptr<ExtrusionSkewCutter> buildSimmetric(const parametric::J2DProfileList& profile);
 
     bool cut(Dexel& dexel, const Eigen::Vector3f& o) const override;
     void setDirection(const Eigen::Vector3f& u) override;
@@ -56,9 +57,9 @@ private:
     ExtrusionSkewCutter() = default;
     // Parts and segments from an outline in the cutter's frame and its
     // convex parts.
-    static ExtrusionSkewCutter* assemble(const ExtrusionOutline& outline,
-                                         const std::vector<std::unique_ptr<parametric::PointList>>& parts,
-                                         float height);
+    static std::unique_ptr<ExtrusionSkewCutter> assemble(
+        const ExtrusionOutline& outline, const std::vector<std::unique_ptr<parametric::PointList>>& parts,
+        float height);
 
     std::vector<std::unique_ptr<ExtrusionPolygon>> parts;
     std::vector<std::unique_ptr<ExtrusionHear>> ears;

@@ -1,6 +1,7 @@
 #include "simulation/tools/ExtrusionTool.h"
 
 #include <string>
+#include <utility>
 
 #include "geometry/DiagnosticLog.h"
 #include "geometry/JParametric.h"
@@ -8,14 +9,14 @@
 
 namespace modifier {
 
-ExtrusionTool* ExtrusionTool::build(const parametric::JExtrusion& shape, float /*precision*/) {
+std::unique_ptr<ExtrusionTool> ExtrusionTool::build(const parametric::JExtrusion& shape, float /*precision*/) {
     std::string why;
-    ExtrusionSkewCutter* cutter = ExtrusionSkewCutter::build(shape.profile, shape.height, &why);
+    std::unique_ptr<ExtrusionSkewCutter> cutter = ExtrusionSkewCutter::build(shape.profile, shape.height, &why);
     if (!cutter) {
         geom::diagnosticLog() << "ExtrusionTool: cannot make a tool of this extrusion (" << why << ")" << std::endl;
         return nullptr;
     }
-    return new ExtrusionTool(*shape.obb, cutter);
+    return std::unique_ptr<ExtrusionTool>(new ExtrusionTool(*shape.obb, std::move(cutter)));
 }
 
 void ExtrusionTool::cut(WorkPiece& piece, const matrix::Transform& rel, const matrix::Transform& /*motion*/) {

@@ -4,6 +4,7 @@
 // its current pose.
 
 #include <memory>
+#include <utility>
 
 #include "simulation/tools/Tool.h"
 #include "simulation/tools/ExtrusionSkewCutter.h"
@@ -16,13 +17,13 @@ namespace modifier {
 
 class ExtrusionTool : public Tool {
 public:
-    // The tool of the shape, owned by the caller; null, with a diagnostic
+    // The tool of the shape; null, with a diagnostic
     // line, when its profile is empty, open or crosses itself, or its height
     // is not positive. The precision is not used.
-    static ExtrusionTool* build(const parametric::JExtrusion& shape, float precision);
+    static std::unique_ptr<ExtrusionTool> build(const parametric::JExtrusion& shape, float precision);
     // The same, for the table of shape kinds.
     static std::unique_ptr<Tool> fromShape(const parametric::JExtrusion& shape, float precision) {
-        return std::unique_ptr<Tool>(build(shape, precision));
+        return build(shape, precision);
     }
 
     // Cuts at rel, whatever the motion.
@@ -31,7 +32,8 @@ public:
     const ExtrusionSkewCutter& getCutter() const { return *cutter; }
 
 private:
-    ExtrusionTool(const matrix::JOBB& box, ExtrusionSkewCutter* cutter) : Tool(box), cutter(cutter) {}
+    ExtrusionTool(const matrix::JOBB& box, std::unique_ptr<ExtrusionSkewCutter> cutter)
+        : Tool(box), cutter(std::move(cutter)) {}
 
     std::unique_ptr<ExtrusionSkewCutter> cutter;
 };

@@ -21,14 +21,15 @@ constexpr float kThreeHalfPiF = 4.71238899230957f;
 // ---------------------------------------------------------------------------
 // Angle range and polar angle
 
-ArcTester* ArcTester::build(float start, float swept) {
+std::unique_ptr<ArcTester> ArcTester::build(float start, float swept) {
     const float end = start + swept;
     if (swept > 0.0f) {
-        if (static_cast<double>(end) > kTwoPi) return new ArcTester(start, static_cast<float>(end - kTwoPi), true);
-        return new ArcTester(start, end, false);
+        if (static_cast<double>(end) > kTwoPi)
+            return std::make_unique<ArcTester>(start, static_cast<float>(end - kTwoPi), true);
+        return std::make_unique<ArcTester>(start, end, false);
     }
-    if (end < 0.0f) return new ArcTester(static_cast<float>(end + kTwoPi), start, true);
-    return new ArcTester(end, start, false);
+    if (end < 0.0f) return std::make_unique<ArcTester>(static_cast<float>(end + kTwoPi), start, true);
+    return std::make_unique<ArcTester>(end, start, false);
 }
 
 bool ArcTester::isAngleIn(float x) const {
@@ -60,8 +61,8 @@ bool inCylinder(const Vector3f& o, float t, float uz, float lo, float hi) {
 // ---------------------------------------------------------------------------
 // The tester
 
-RevolutionArcTester* RevolutionArcTester::build(const parametric::J2DArc* arc) {
-    return new RevolutionArcTester(arc, arc->alfaStart, arc->delta, arc->ray, arc->center.x, arc->center.y);
+std::unique_ptr<RevolutionArcTester> RevolutionArcTester::build(const parametric::J2DArc* arc) {
+    return std::make_unique<RevolutionArcTester>(arc, arc->alfaStart, arc->delta, arc->ray, arc->center.x, arc->center.y);
 }
 
 RevolutionArcTester::RevolutionArcTester(const parametric::J2DArc* arc, float start, float swept, float ray, float cx,

@@ -18,7 +18,7 @@ namespace modifier {
 class ArcTester {
 public:
     // The range swept from `start` by the signed angle `swept`.
-    static ArcTester* build(float start, float swept);
+    static std::unique_ptr<ArcTester> build(float start, float swept);
     ArcTester(float lo, float hi, bool wrap) : lo(lo), hi(hi), wrap(wrap) {}
 
     bool isAngleIn(float angle) const;
@@ -35,7 +35,7 @@ bool inCylinder(const Eigen::Vector3f& o, float t, float uz, float lo, float hi)
 
 class RevolutionArcTester : public RevolutionTester {
 public:
-    static RevolutionArcTester* build(const parametric::J2DArc* arc);
+    static std::unique_ptr<RevolutionArcTester> build(const parametric::J2DArc* arc);
     RevolutionArcTester(const parametric::J2DArc* arc, float start, float swept, float ray, float cx, float cy);
 
     // The accepted crossings of the ray with the arc's surface, ascending;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <typeinfo>
+#include <utility>
 
 #include "geometry/J2DArc.h"
 #include "geometry/J2DLine.h"
@@ -60,7 +61,7 @@ bool subtractInterval(Dexel& dexel, float t1, const Vector3f& n1, float t2, cons
 // ---------------------------------------------------------------------------
 
 RevolutionPerpCutter::RevolutionPerpCutter(const parametric::J2DProfileList& profile, float height)
-    : profile(profile), height(height) {}
+    : profile(profile), height(height), radii(profile) {}
 
 void RevolutionPerpCutter::setDirection(const Vector3f& u) {
     ux = u.x();
@@ -72,11 +73,13 @@ bool RevolutionPerpCutter::cut(Dexel& dexel, const Vector3f& o) const {
     if (oz < 0.0f || oz > height) return false;
     const float c = oy * ux - ox * uy;  // the ray's signed distance from the axis
     Normal2D n;
-    const float r = getProfileRay(profile, oz, n);
+    const float r = radii.at(oz, n);
     const float D = r * r - c * c;
     if (!(D > 0.0f)) return false;  // a tangent ray removes nothing
     const float b = -(ox * ux + oy * uy);
     const float t1 = b - std::sqrt(D), t2 = b + std::sqrt(D);
+    // Most rays lose nothing: settle those before working out the normals.
+    if (!(t2 > t1) || !dexel.data->wouldChange(t1, t2)) return false;
     auto normalAt = [&](float t) { return crossingNormal(ox + t * ux, oy + t * uy, n.nr, n.nz); };
     return subtractInterval(dexel, t1, normalAt(t1), t2, normalAt(t2));
 }
@@ -98,7 +101,7 @@ bool RevolutionParallelCutter::cut(Dexel& dexel, const Vector3f& o) const {
         if (upward) return subtractInterval(dexel, -oz, up, height - oz, -up);
         return subtractInterval(dexel, oz - height, -up, oz, up);
     }
-    std::vector<Solution> crossings;
+    crossings.clear();
     getSolutions(profile, crossings, rho);
     const std::size_t n = crossings.size();
     if (n == 0 || n % 2 != 0) return false;
@@ -118,9 +121,10 @@ bool RevolutionParallelCutter::cut(Dexel& dexel, const Vector3f& o) const {
 
 // ---------------------------------------------------------------------------
 
-RevolutionSkewCutter* RevolutionSkewCutter::build(const parametric::J2DProfileList& profile, float height,
-                                                  float narrowestRadius, float /*precision*/) {
-    std::vector<RevolutionTester*> testers;
+std::unique_ptr<RevolutionSkewCutter> RevolutionSkewCutter::build(const parametric::J2DProfileList& profile,
+                                                                  float height, float narrowestRadius,
+                                                                  float /*precision*/) {
+    std::vector<std::unique_ptr<RevolutionTester>> testers;
     for (const parametric::JA2DProfile* e : profile) {
         if (!isRising(*e)) continue;
         if (typeid(*e) == typeid(J2DLine)) {
@@ -130,14 +134,12 @@ RevolutionSkewCutter* RevolutionSkewCutter::build(const parametric::J2DProfileLi
             if (risesThroughout(*arc)) testers.push_back(RevolutionArcTester::build(arc));
         }
     }
-    return new RevolutionSkewCutter(height, narrowestRadius * narrowestRadius, testers);
+    return std::make_unique<RevolutionSkewCutter>(height, narrowestRadius * narrowestRadius, std::move(testers));
 }
 
 RevolutionSkewCutter::RevolutionSkewCutter(float height, float narrowestRadius2,
-                                           std::vector<RevolutionTester*>& testerList)
-    : height(height), narrowest2(narrowestRadius2) {
-    for (RevolutionTester* t : testerList) testers.emplace_back(t);
-}
+                                           std::vector<std::unique_ptr<RevolutionTester>> testerList)
+    : height(height), narrowest2(narrowestRadius2), testers(std::move(testerList)) {}
 
 void RevolutionSkewCutter::setDirection(const Vector3f& u) {
     ux = u.x();
@@ -159,7 +161,7 @@ bool RevolutionSkewCutter::cut(Dexel& dexel, const Vector3f& o) const {
         if (upward) return subtractInterval(dexel, tB, up, tT, -up);
         return subtractInterval(dexel, tT, -up, tB, up);
     }
-    std::vector<DexelNode> nodes;
+    nodes.clear();
     ray_state state = ray_state::outside;
     if (upward)
         for (auto it = testers.begin(); it != testers.end(); ++it) (*it)->cut(nodes, o, state);

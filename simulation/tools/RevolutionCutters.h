@@ -9,6 +9,7 @@
 
 #include "geometry/J2DProfileList.h"
 #include "simulation/tools/Cutter.h"
+#include "simulation/tools/RevolutionProfile.h"
 #include "simulation/tools/RevolutionTester.h"
 
 namespace modifier {
@@ -28,6 +29,7 @@ private:
     const parametric::J2DProfileList& profile;
     float height;
     float ux = 1.0f, uy = 0.0f;
+    ProfileRadii radii;
 };
 
 // Rays parallel to the axis: the crossings of the profile at the ray's
@@ -42,6 +44,9 @@ public:
 private:
     const parametric::J2DProfileList& profile;
     float height, widest, narrowest;
+    // The profile crossings of the ray being cut: working storage kept
+    // between rays so that a ray allocates nothing.
+    mutable std::vector<Solution> crossings;
     bool upward = true;
 };
 
@@ -49,10 +54,9 @@ private:
 // order the ray passes their bands.
 class RevolutionSkewCutter : public Cutter {
 public:
-    static RevolutionSkewCutter* build(const parametric::J2DProfileList& profile, float height, float narrowestRadius,
-                                       float precision);
-    // Takes ownership of the testers.
-    RevolutionSkewCutter(float height, float narrowestRadius2, std::vector<RevolutionTester*>& testers);
+    static std::unique_ptr<RevolutionSkewCutter> build(const parametric::J2DProfileList& profile, float height,
+                                                       float narrowestRadius, float precision);
+    RevolutionSkewCutter(float height, float narrowestRadius2, std::vector<std::unique_ptr<RevolutionTester>> testers);
     bool cut(Dexel& dexel, const Eigen::Vector3f& o) const override;
     void setDirection(const Eigen::Vector3f& u) override;
 
@@ -61,6 +65,9 @@ private:
     bool upward = true;
     float height, narrowest2;
     std::vector<std::unique_ptr<RevolutionTester>> testers;
+    // The nodes of the ray being cut: working storage kept between rays so
+    // that a ray allocates nothing.
+    mutable std::vector<DexelNode> nodes;
 };
 
 }  // namespace modifier

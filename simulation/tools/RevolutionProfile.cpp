@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <typeinfo>
 
 namespace modifier {
@@ -42,6 +43,20 @@ float getProfileRay(const parametric::J2DProfileList& profile, float y, Normal2D
         return r;
     }
     return 0.0f;
+}
+
+float ProfileRadii::at(float y, Normal2D& n) const {
+    std::uint32_t bits;
+    std::memcpy(&bits, &y, sizeof bits);
+    Entry& e = entries_[(bits * 2654435761u) >> 24];
+    if (!e.filled || e.bits != bits) {
+        e.n = Normal2D();
+        e.r = getProfileRay(profile_, y, e.n);
+        e.bits = bits;
+        e.filled = true;
+    }
+    n = e.n;
+    return e.r;
 }
 
 void getSolutions(const J2DLine* line, float rho, bool& inside, std::vector<Solution>& out) {

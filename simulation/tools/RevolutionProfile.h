@@ -3,6 +3,8 @@
 // the axis, y the height): the radius at a height with the surface normal
 // there, and the crossings of a line parallel to the axis with the solid.
 
+#include <array>
+#include <cstdint>
 #include <vector>
 
 #include "geometry/J2DArc.h"
@@ -32,6 +34,26 @@ inline bool isRising(const parametric::JA2DProfile& e) { return e.p1.y - e.p0.y 
 // y (rising or not), and the normal there in n. 0, with n unchanged, above
 // every element.
 float getProfileRay(const parametric::J2DProfileList& profile, float y, Normal2D& n);
+
+// getProfileRay of one profile, remembering the heights asked last: a ray
+// walk asks the same heights row after row. It gives exactly what
+// getProfileRay gives for a default normal n (n is overwritten). The profile
+// must stay as it is for the object's life, as a tool's own profile does.
+class ProfileRadii {
+public:
+    explicit ProfileRadii(const parametric::J2DProfileList& profile) : profile_(profile) {}
+    float at(float y, Normal2D& n) const;
+
+private:
+    struct Entry {
+        std::uint32_t bits = 0;  // the height's bit pattern
+        bool filled = false;
+        float r = 0.0f;
+        Normal2D n;
+    };
+    const parametric::J2DProfileList& profile_;
+    mutable std::array<Entry, 256> entries_{};
+};
 
 // Appends, in ascending height, the crossings of the line at distance rho
 // from the axis with one element. `inside` tells whether the line is inside

@@ -70,7 +70,8 @@ bool XCutter::cut(Dexel& dexel, const Vector3f& o) const {
         if (upward) return subtractInterval(dexel, -o.x(), kBase, height - o.x(), kTop);
         return subtractInterval(dexel, o.x() - height, kTop, o.x(), kBase);
     }
-    std::vector<Solution> c;
+    std::vector<Solution>& c = crossings;
+    c.clear();
     float sigma;
     if (!stripCrossings(profile, o.y(), c, sigma)) return false;
     const std::size_t n = c.size();
@@ -93,7 +94,7 @@ YCutter::YCutter(const parametric::J2DProfileList& profile, float height)
 bool YCutter::cut(Dexel& dexel, const Vector3f& o) const {
     if (posOutside(o.x(), height) || posOutside(o.z(), length)) return false;
     Normal2D n;
-    const float r = getProfileRay(profile, o.x(), n);
+    const float r = radii.at(o.x(), n);
     const Vector3f plus(-n.nz, n.nr, 0.0f), minus(-n.nz, -n.nr, 0.0f);
     if (upward) return subtractInterval(dexel, -r - o.y(), plus, r - o.y(), minus);
     return subtractInterval(dexel, o.y() - r, minus, o.y() + r, plus);
@@ -105,7 +106,7 @@ ZCutter::ZCutter(const parametric::J2DProfileList& profile, float height)
 bool ZCutter::cut(Dexel& dexel, const Vector3f& o) const {
     if (posOutside(o.x(), height)) return false;
     Normal2D n;
-    const float r = getProfileRay(profile, o.x(), n);
+    const float r = radii.at(o.x(), n);
     // No solid at this height (radius 0): nothing to sweep.
     if (!(r > 0.0f) || std::fabs(o.y()) > r) return false;
     const Vector3f up(0.0f, 0.0f, 1.0f);
@@ -130,7 +131,8 @@ bool XZCutter::cut(Dexel& dexel, const Vector3f& o) const {
     Vector3f nLo, nHi;
     initCap(tLo, tHi, nLo, nHi, o.z(), length, uz, zUp);
     if (!(narrowest > a)) {
-        std::vector<Solution> c;
+        std::vector<Solution>& c = crossings;
+    c.clear();
         float sigma;
         if (!stripCrossings(profile, o.y(), c, sigma)) return false;
         const std::size_t n = c.size();
@@ -165,7 +167,7 @@ void YZCutter::setDirection(const Vector3f& u) {
 bool YZCutter::cut(Dexel& dexel, const Vector3f& o) const {
     if (posOutside(o.x(), height)) return false;
     Normal2D n;
-    const float r = getProfileRay(profile, o.x(), n);
+    const float r = radii.at(o.x(), n);
     const Vector3f plus(-n.nz, n.nr, 0.0f), minus(-n.nz, -n.nr, 0.0f);
     float c, b;
     Vector3f nc, nb;

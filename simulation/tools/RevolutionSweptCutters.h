@@ -6,6 +6,8 @@
 // 0 <= x <= H, |y| <= r(x), 0 <= z <= L, r(x) the profile radius at height x.
 // Each cutter serves rays of one kind of direction in that frame.
 
+#include <vector>
+
 #include "geometry/J2DProfileList.h"
 #include "simulation/tools/Cutter.h"
 #include "simulation/tools/RevolutionProfile.h"
@@ -35,10 +37,14 @@ public:
     void setLength(float l) { length = l; }
 
 protected:
-    explicit RevolutionSweptCutter(const parametric::J2DProfileList& profile) : profile(profile) {}
+    explicit RevolutionSweptCutter(const parametric::J2DProfileList& profile) : profile(profile), radii(profile) {}
 
     const parametric::J2DProfileList& profile;
     float length = 1.0f;  // L, the travel
+    // The strip crossings of the ray being cut: working storage kept between
+    // rays so that a ray allocates nothing.
+    mutable std::vector<Solution> crossings;
+    ProfileRadii radii;  // the profile's radius by height
 };
 
 // Rays along the tool axis.

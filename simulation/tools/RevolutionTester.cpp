@@ -106,10 +106,10 @@ void RevolutionTester::closeAtEntry(std::vector<DexelNode>& nodes, const Vector3
 
 // ---------------------------------------------------------------------------
 
-RevolutionLinearTester* RevolutionLinearTester::build(const J2DLine* line) {
+std::unique_ptr<RevolutionLinearTester> RevolutionLinearTester::build(const J2DLine* line) {
     const float k = (line->p1.x - line->p0.x) / (line->p1.y - line->p0.y);
     const float r0 = line->p0.x - line->p0.y * k;
-    return new RevolutionLinearTester(line, k, r0, k * k, k * r0, r0 * r0);
+    return std::make_unique<RevolutionLinearTester>(line, k, r0, k * k, k * r0, r0 * r0);
 }
 
 RevolutionLinearTester::RevolutionLinearTester(const J2DLine* line, float k, float r0, float k2, float kr0, float r02)

@@ -12,6 +12,7 @@
 // the material left on that side into the tool.
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include <Eigen/Core>
@@ -123,7 +124,7 @@ public:
 // r(z) = r0 + k z.
 class RevolutionLinearTester : public RevolutionTester {
 public:
-    static RevolutionLinearTester* build(const parametric::J2DLine* line);
+    static std::unique_ptr<RevolutionLinearTester> build(const parametric::J2DLine* line);
     RevolutionLinearTester(const parametric::J2DLine* line, float k, float r0, float k2, float kr0, float r02);
 
     // The accepted crossings of the ray with the cone, strictly within the

@@ -12,7 +12,7 @@ namespace modifier {
 
 using Eigen::Vector3f;
 
-RevolutionTool* RevolutionTool::build(const parametric::JRevolution& shape, float precision) {
+std::unique_ptr<RevolutionTool> RevolutionTool::build(const parametric::JRevolution& shape, float precision) {
     const parametric::J2DProfileList& source = shape.profile;
     const float height = source.empty() ? 0.0f : source.back()->p1.y;
     float widest = 0.0f, narrowest = 3.4028235e38f;
@@ -23,24 +23,24 @@ RevolutionTool* RevolutionTool::build(const parametric::JRevolution& shape, floa
         widest = std::max(widest, e->getXMax());
         narrowest = std::min(narrowest, e->getXMin());
     }
-    auto* tool = new RevolutionTool(*shape.obb, height, widest, source);
+    auto tool = std::make_unique<RevolutionTool>(*shape.obb, height, widest, source);
     tool->narrowestRadius = narrowest;
     tool->hasSolid = rising;
     const parametric::J2DProfileList& own = tool->profile;
     tool->perpCutter = std::make_unique<RevolutionPerpCutter>(own, height);
     tool->parallelCutter = std::make_unique<RevolutionParallelCutter>(own, height, widest, narrowest);
-    tool->skewCutter.reset(RevolutionSkewCutter::build(own, height, narrowest, precision));
+    tool->skewCutter = RevolutionSkewCutter::build(own, height, narrowest, precision);
     tool->xCutter = std::make_unique<XCutter>(own, height, widest, narrowest);
     tool->yCutter = std::make_unique<YCutter>(own, height);
     tool->zCutter = std::make_unique<ZCutter>(own, height);
     tool->xzCutter = std::make_unique<XZCutter>(own, height, widest, narrowest);
     tool->yzCutter = std::make_unique<YZCutter>(own, height);
-    tool->generalCutter.reset(ExtrusionSkewCutter::buildSimmetric(own));
+    tool->generalCutter = ExtrusionSkewCutter::buildSimmetric(own);
     return tool;
 }
 
 std::unique_ptr<Tool> RevolutionTool::fromShape(const parametric::JRevolution& shape, float precision) {
-    return std::unique_ptr<Tool>(build(shape, precision));
+    return build(shape, precision);
 }
 
 RevolutionTool::RevolutionTool(const matrix::JOBB& box, float height, float widestRadius,
@@ -50,19 +50,6 @@ RevolutionTool::RevolutionTool(const matrix::JOBB& box, float height, float wide
     sweepFrame.linear() << 0, 0, 0,  //
         0, 1, 0,                     //
         1, 0, 0;
-}
-
-// The cutters refer to the profile: they go first.
-RevolutionTool::~RevolutionTool() {
-    perpCutter.reset();
-    parallelCutter.reset();
-    skewCutter.reset();
-    yCutter.reset();
-    xCutter.reset();
-    xzCutter.reset();
-    yzCutter.reset();
-    zCutter.reset();
-    generalCutter.reset();
 }
 
 void RevolutionTool::fillCutters(Cutter** out, float ax, float ay, float az) const {

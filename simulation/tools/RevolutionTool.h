@@ -23,13 +23,12 @@ namespace modifier {
 class RevolutionTool : public Tool {
 public:
     // The tool of the shape's profile with all its cutters; precision is not used.
-    static RevolutionTool* build(const parametric::JRevolution& shape, float precision);
+    static std::unique_ptr<RevolutionTool> build(const parametric::JRevolution& shape, float precision);
     // The same, for the table of shape kinds.
     static std::unique_ptr<Tool> fromShape(const parametric::JRevolution& shape, float precision);
 
     // The tool with its own copy of the profile's elements; no cutters yet.
     RevolutionTool(const matrix::JOBB& box, float height, float widestRadius, const parametric::J2DProfileList& profile);
-    ~RevolutionTool() override;
 
     void cut(WorkPiece& piece, const matrix::Transform& rel, const matrix::Transform& motion) override;
 
@@ -50,6 +49,8 @@ public:
     parametric::J2DProfileList profile;
 
 private:
+    // The cutters refer to the profile: declared after it, they are
+    // destroyed before it.
     std::unique_ptr<RevolutionPerpCutter> perpCutter;
     std::unique_ptr<RevolutionParallelCutter> parallelCutter;
     std::unique_ptr<RevolutionSkewCutter> skewCutter;

@@ -37,6 +37,7 @@ bool SolutionList::updateDexel(Dexel& dexel, float offset, float tolerance) {
     bool changed = false;
     for (const Interval& iv : merged) {
         if (!(iv.hi - iv.lo > tolerance) || !(iv.lo > -big) || !(iv.hi < big)) continue;
+        if (!dexel.data->wouldChange(offset + iv.lo, offset + iv.hi)) continue;  // before normalising
         DexelNode entry;
         entry.height = offset + iv.lo;
         entry.normal = iv.nLo.normalized();

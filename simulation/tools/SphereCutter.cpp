@@ -17,6 +17,7 @@ bool SphereCutter::cut(Dexel& dexel, const Eigen::Vector3f& o) const {
     float t1 = static_cast<float>(-beta - s), t2 = static_cast<float>(s - beta);
     if (t2 < t1) std::swap(t1, t2);
     if (!(t2 > 0.0f)) return false;  // the ball lies wholly behind the ray's start
+    if (!dexel.data->wouldChange(t1, t2)) return false;
     // Normals toward the centre.
     return removeInterval(dexel, {t1, -(u * t1 + o) * invR}, {t2, -(u * t2 + o) * invR});
 }

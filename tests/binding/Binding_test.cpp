@@ -12,6 +12,7 @@
 #include <string>
 #include <utility>
 
+#include "FailingAllocation.h"
 #include "LogCapture.h"
 #include "binding/JniCall.h"
 #include "com_korvalent_pqm_WQmLibrary.h"
@@ -138,6 +139,35 @@ TEST(Binding, ToolsAndPiecesInAWorkspace) {
     Java_com_korvalent_pqm_WQmLibrary_disposeTool(nullptr, nullptr, tool);
     Java_com_korvalent_pqm_WQmLibrary_disposeWorkSpace(nullptr, nullptr, ws);
     Java_com_korvalent_pqm_WQmLibrary_disposePiece(nullptr, nullptr, piece);
+    Java_com_korvalent_pqm_WQmLibrary_disposeParametric(nullptr, nullptr, shape);
+}
+
+// A workspace that cannot make room for a new tool frees it: whichever
+// allocation fails, the call gives 0 and, once the workspace is disposed,
+// nothing is left behind.
+TEST(Binding, CreatingAToolThatRunsOutOfMemoryLeavesNothingBehind) {
+    const jlong shape = newBoxShape(1, 1, 1);
+    for (std::size_t grant = 0;; ++grant) {
+        const std::size_t before = testalloc::liveAllocations();
+        bool refused = false;
+        {
+            LogCapture out;
+            const jlong ws = Java_com_korvalent_pqm_WQmLibrary_newWorkSpace(nullptr, nullptr, 0.25f);
+            const jlong piece = Java_com_korvalent_pqm_WQmLibrary_newPiece(nullptr, nullptr, shape, 0.5f);
+            fromHandle<WorkSpace>(ws)->addPiece(fromHandle<WorkPiece>(piece));
+            jlong tool = 0;
+            {
+                testalloc::FailingAllocation failing(grant);
+                tool = Java_com_korvalent_pqm_WQmLibrary_WorkSpace_1createTool(nullptr, nullptr, ws, nullptr, shape);
+                refused = failing.refused();
+            }
+            EXPECT_EQ(refused, tool == 0) << grant;
+            EXPECT_EQ(fromHandle<WorkSpace>(ws)->getTools().size(), refused ? 0u : 1u) << grant;
+            Java_com_korvalent_pqm_WQmLibrary_disposeWorkSpace(nullptr, nullptr, ws);
+        }
+        EXPECT_EQ(testalloc::liveAllocations(), before) << grant;
+        if (!refused || HasFailure()) break;
+    }
     Java_com_korvalent_pqm_WQmLibrary_disposeParametric(nullptr, nullptr, shape);
 }
 

@@ -5,10 +5,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <new>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "FailingAllocation.h"
+#include "LogCapture.h"
 
 namespace {
 
@@ -157,6 +161,33 @@ TEST(Delaunay, FailuresAreReportedNotFatal) {
         EXPECT_EQ(Delaunay::vIterator(&d), d.vend()) << c.name;
         EXPECT_EQ(Delaunay::fIterator(&d), d.fend()) << c.name;
         EXPECT_EQ(d.ntriangles(), 0) << c.name;
+    }
+}
+
+// Running out of memory says nothing about the points: whichever allocation
+// fails, it leaves as std::bad_alloc, with no line in the log and no
+// triangle or vertex kept.
+TEST(Delaunay, RunningOutOfMemoryIsThrownNotReportedAsAFailure) {
+    for (std::size_t grant = 0;; ++grant) {
+        Delaunay d(kEncroached);
+        bool refused = false, thrown = false, done = false;
+        testlog::LogCapture log;
+        try {
+            testalloc::FailingAllocation failing(grant);
+            done = triangulate(d, "pvzQ");
+            refused = failing.refused();
+        } catch (const std::bad_alloc&) {
+            thrown = refused = true;
+        }
+        if (!refused) {
+            EXPECT_TRUE(done);
+            break;
+        }
+        EXPECT_TRUE(thrown) << grant;
+        EXPECT_EQ(log.text(), "") << grant;
+        EXPECT_EQ(Delaunay::vIterator(&d), d.vend()) << grant;
+        EXPECT_EQ(Delaunay::fIterator(&d), d.fend()) << grant;
+        if (HasFailure()) break;
     }
 }
 

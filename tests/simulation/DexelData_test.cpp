@@ -75,6 +75,8 @@ TEST(DexelDataUpdate, FollowsTheRuleTable) {
         fill(ray, k.before);
         const Dexel cursor = plainCursor(&ray);
         SCOPED_TRACE(testing::Message() << "interval [" << k.lo << ", " << k.hi << "]");
+        // Asked beforehand, without normals, the ray foretells the change.
+        EXPECT_EQ(ray.wouldChange(k.lo, k.hi), k.changed);
         EXPECT_EQ(subtract(ray, k.lo, k.hi, cursor), k.changed);
         EXPECT_EQ(intervals(ray), k.after);
         EXPECT_TRUE(simtest::rayIsSound(ray));

@@ -342,10 +342,9 @@ TEST(ExtrusionTool, RefusesEmptyOpenAndSelfCrossingProfiles) {
             profile = std::move(open);
         }
         parametric::JExtrusion shape(*profile, c.height);
-        modifier::ExtrusionTool* tool = nullptr;
+        std::unique_ptr<modifier::ExtrusionTool> tool;
         const std::string log = testlog::captureLog([&] { tool = modifier::ExtrusionTool::build(shape, 0.1f); });
         EXPECT_EQ(tool, nullptr) << c.reason;
-        delete tool;
         EXPECT_NE(log.find(std::string("ExtrusionTool: cannot make a tool of this extrusion (") + c.reason + ")"),
                   std::string::npos)
             << log;

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "RevolutionTestUtil.h"
 #include "simulation/tools/RevolutionProfile.h"
@@ -53,6 +56,31 @@ TEST(RevolutionProfile, RadiusAboveEveryElementIsZero) {
     Normal2D n{7, 7};
     EXPECT_EQ(modifier::getProfileRay(p, 8.5f, n), 0.0f);
     EXPECT_EQ(n.nr, 7.0f);
+}
+
+// The remembered lookup gives the plain lookup's radius and normal bit for
+// bit, heights asked again or colliding in its table included, and a default
+// normal above every element whatever the caller's normal held.
+TEST(RevolutionProfile, RememberedRadiiEqualThePlainLookup) {
+    J2DProfileList p;
+    revtest::bullNose(p, 3, 1, 8);
+    const modifier::ProfileRadii radii(p);
+    std::vector<float> heights = {-0.0f, 0.0f, 0.5f, 1.0f, 8.0f, 8.5f, -1.0f, std::nanf("")};
+    for (int i = 0; i < 2000; ++i) heights.push_back(0.004f * static_cast<float>(i * 37 % 2003));
+    const auto bits = [](float f) {
+        std::uint32_t b;
+        std::memcpy(&b, &f, sizeof b);
+        return b;
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const float y : heights) {
+            Normal2D expected, got{7, 7};
+            const float r = modifier::getProfileRay(p, y, expected);
+            EXPECT_EQ(bits(radii.at(y, got)), bits(r)) << "height " << y;
+            EXPECT_EQ(bits(got.nr), bits(expected.nr)) << "height " << y;
+            EXPECT_EQ(bits(got.nz), bits(expected.nz)) << "height " << y;
+        }
+    }
 }
 
 TEST(RevolutionProfile, FlatStepGivesAxialCrossingsAtTheUpperElementsStart) {

@@ -41,4 +41,31 @@ TEST(TriangleBuffer, ThreeVerticesMakeOneTriangle) {
     EXPECT_EQ(b.pieceColor, 9u);
 }
 
+// A piece keeps its cells' dirty flags side by side: a flag kept in a slot
+// reads and writes the slot; a copy of a buffer has a flag of its own.
+TEST(DirtyFlag, KeptInASlotAndCopiedByValue) {
+    std::uint8_t slots[2] = {0, 0};
+    TriangleBuffer a;
+    EXPECT_TRUE(a.dirty);
+    a.dirty.keepIn(&slots[0]);
+    EXPECT_EQ(slots[0], 1);
+    a.dirty = false;
+    EXPECT_EQ(slots[0], 0);
+    slots[0] = 1;
+    EXPECT_TRUE(a.dirty);
+
+    TriangleBuffer copy = a;
+    copy.dirty = false;  // its own flag, not the slot
+    EXPECT_EQ(slots[0], 1);
+    EXPECT_TRUE(a.dirty);
+
+    TriangleBuffer b;
+    b.dirty.keepIn(&slots[1]);
+    b = copy;  // takes the value, keeps its slot
+    EXPECT_EQ(slots[1], 0);
+    b.dirty = true;
+    EXPECT_EQ(slots[1], 1);
+    EXPECT_FALSE(copy.dirty);
+}
+
 }  // namespace

@@ -3,9 +3,12 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <new>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "FailingAllocation.h"
 #include "SimulationTestUtil.h"
 #include "geometry/JParametric.h"
 #include "simulation/tools/BoxTool.h"
@@ -170,6 +173,40 @@ TEST_F(BoxStock, ResizeKeepsTheLowRaysAtTheirLatticePositions) {
     EXPECT_EQ(piece->getMemoryUsage(),
               16u * (9 * (17 + 25) + 17 * 25) + 88 * 6 + 47472 +
                   88 * (8 * 23 + 16 * 23 + 16 * 8 + 3));  // X: 7x23 + rim iy 8; Y: 15x23 + rim ix 16; Z
+}
+
+// The segment count of every ray, family by family.
+std::vector<std::size_t> raySizes(const WorkPiece& p) {
+    std::vector<std::size_t> sizes;
+    const DexelData* families[3] = {p.dexelsX.get(), p.dexelsY.get(), p.dexelsZ.get()};
+    const std::size_t rays[3] = {p.ny * p.nz, p.nx * p.nz, p.nx * p.ny};
+    for (int f = 0; f < 3; ++f)
+        for (std::size_t r = 0; r < rays[f]; ++r) sizes.push_back(families[f][r].size());
+    return sizes;
+}
+
+// Whichever allocation of a resize fails, the piece keeps its lattice, its
+// rays with all their segments and its cells.
+TEST_F(BoxStock, AResizeThatRunsOutOfMemoryLeavesThePieceAsItWas) {
+    piece->dexelsZ[3 * 25 + 5].init(simtest::stockNode(30, false), simtest::stockNode(31, true));
+    const std::vector<std::size_t> before = raySizes(*piece);
+    for (std::size_t grant = 0;; ++grant) {
+        bool thrown = false;
+        try {
+            testalloc::FailingAllocation failing(grant);
+            piece->resizeOriginalPiece(17, 9, 25);
+        } catch (const std::bad_alloc&) {
+            thrown = true;
+        }
+        if (!thrown) break;
+        EXPECT_EQ(piece->nx, 25u) << grant;
+        EXPECT_EQ(piece->ny, 25u) << grant;
+        EXPECT_EQ(piece->cellCounts[1], 3u) << grant;
+        EXPECT_EQ(raySizes(*piece), before) << grant;
+        if (HasFailure()) return;
+    }
+    EXPECT_EQ(piece->ny, 9u);
+    EXPECT_EQ(piece->dexelsZ[3 * 9 + 5].size(), 2u);
 }
 
 TEST_F(BoxStock, ResizeToLargerCountsIsRefused) {

@@ -12,6 +12,7 @@
 
 #include <Eigen/Geometry>
 
+#include "FailingAllocation.h"
 #include "splitting/SplitTestUtil.h"
 #include "splitting/SplitterPiece.h"
 #include "splitting/SplitterPieceDexel.h"
@@ -378,6 +379,56 @@ TEST(SplitterConnected, LatticePointSplitMovesASegmentRoundedPastItsEnd) {
     EXPECT_TRUE(conserves(before, {piece.get(), made.get()}, ref));
     EXPECT_TRUE(rayOf(*piece, 2, 4, 4).isEmpty());
     EXPECT_NE(log.find("XXXXXXXXXX splitDexelZ  incongruenza dexel  risolta: 1\n"), std::string::npos) << log;
+}
+
+// Whichever allocation of a split fails, the split throws std::bad_alloc
+// and, once the pieces are gone, nothing it allocated is left behind.
+TEST(SplitterConnected, RunningOutOfMemoryMidSplitLeavesNothingBehind) {
+    for (Kind k : allKinds) {
+        bool refused = true;
+        for (std::size_t grant = 0; refused; ++grant) {
+            const std::string where = std::string(name(k)) + ", allocation " + std::to_string(grant);
+            bool thrown = false;
+            std::size_t before = 0, after = 0;
+            std::string logged;
+            {
+                testlog::LogCapture log;
+                before = testalloc::liveAllocations();
+                {
+                    auto piece = blocks(9, {{{1, 1, 1}, {3, 3, 3}}, {{5, 5, 5}, {7, 7, 7}}});
+                    std::unique_ptr<WorkPiece> made;
+                    try {
+                        testalloc::FailingAllocation failing(grant);
+                        switch (k) {
+                            case Kind::ProfileX:
+                            case Kind::ProfileY:
+                            case Kind::ProfileZ:
+                                made = SplitterProfile(piece.get(), static_cast<std::size_t>(k),
+                                                       Eigen::Vector3f(2, 2, 2))
+                                           .split(false);
+                                break;
+                            case Kind::Segments:
+                                made = SplitterPieceDexel(piece.get(), Eigen::Vector3f(2, 2, 2)).split(false);
+                                break;
+                            default: made = SplitterPiece(piece.get(), Eigen::Vector3f(2, 2, 2)).split(false); break;
+                        }
+                        refused = failing.refused();
+                    } catch (const std::bad_alloc&) {
+                        thrown = true;
+                    }
+                    if (!refused) {
+                        EXPECT_NE(made, nullptr) << where;
+                    }
+                }
+                after = testalloc::liveAllocations();
+                logged = log.text();
+            }
+            EXPECT_EQ(thrown, refused) << where;
+            EXPECT_EQ(logged, "") << where;
+            EXPECT_EQ(after, before) << where;
+            if (HasFailure()) return;
+        }
+    }
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <new>
 #include <ostream>
 #include <random>
 
+#include "FailingAllocation.h"
 #include "MeshCheck.h"
 #include "geometry/JParametric.h"
 #include "simulation/tools/BoxTool.h"
@@ -118,13 +120,70 @@ TEST(PieceSurface, SurfaceIsTheCellsEndToEnd) {
 TEST(PieceSurface, NothingDirtyRebuildsNothing) {
     auto piece = simtest::boxStock(7, 7, 7, 1.0f);
     rebuild(*piece, false);
-    const std::vector<float> before = piece->surface.vertices;
-    // A cell that is not dirty keeps whatever it holds.
+    const modifier::TriangleBuffer before = piece->surface;
+    // A cell that is not dirty is not rebuilt: it keeps whatever it holds,
+    // and the surface stays as it was.
     piece->cellBuffers[0].vertices[0] += 1.0f;
     rebuild(*piece, false);
-    ASSERT_EQ(piece->surface.vertices.size(), before.size());
-    EXPECT_EQ(piece->surface.vertices[0], before[0] + 1.0f);
-    EXPECT_TRUE(std::equal(before.begin() + 1, before.end(), piece->surface.vertices.begin() + 1));
+    EXPECT_EQ(piece->cellBuffers[0].vertices[0], before.vertices[0] + 1.0f);
+    EXPECT_EQ(piece->surface.vertices, before.vertices);
+    EXPECT_EQ(piece->surface.normals, before.normals);
+    EXPECT_EQ(piece->surface.colours, before.colours);
+}
+
+// A cell flagged dirty on its own buffer is rebuilt, and the surface shows
+// the rebuilt cell where the join placed it.
+TEST(PieceSurface, CellFlaggedOnItsBufferIsRebuiltIntoTheSurface) {
+    auto piece = simtest::boxStock(7, 7, 7, 1.0f);
+    rebuild(*piece, false);
+    const modifier::TriangleBuffer before = piece->surface;
+    const std::size_t last = piece->cellCount() - 1;
+    const std::vector<float> cell = piece->cellBuffers[last].vertices;
+    piece->cellBuffers[0].clear();
+    piece->cellBuffers[0].dirty = true;
+    piece->cellBuffers[last].vertices[0] += 1.0f;
+    piece->cellBuffers[last].dirty = true;
+    EXPECT_EQ(piece->cellDirty[0], 1u);
+    rebuild(*piece, false);
+    EXPECT_FALSE(piece->cellBuffers[0].dirty);
+    EXPECT_EQ(piece->cellBuffers[last].vertices, cell);
+    EXPECT_EQ(piece->surface.vertices, before.vertices);
+    EXPECT_EQ(piece->surface.normals, before.normals);
+    EXPECT_EQ(piece->surface.colours, before.colours);
+}
+
+// An update that runs out of memory anywhere leaves a surface whose three
+// arrays agree (it is drawn as it stands), and the next update shows every
+// cell as rebuilt: nothing that was rebuilt before the failure is lost.
+TEST(PieceSurface, UpdateThatRunsOutOfMemoryLosesNothing) {
+    for (std::size_t grant = 0;; grant += 3) {
+        auto piece = simtest::boxStock(7, 7, 4, 1.0f);
+        rebuild(*piece, false);
+        cutBox(*piece, 2.0f, 1.5f, 3.0f, Eigen::Vector3f(1.0f, -2.0f, 6.5f),
+               matrix::Transform(Eigen::AngleAxisf(0.4f, Eigen::Vector3f(1, 1, 0).normalized())));
+        bool refused = false;
+        testlog::captureLog([&] {
+            testalloc::FailingAllocation failing(grant);
+            try {
+                piece->createGridFaces(false);
+            } catch (const std::bad_alloc&) {
+            }
+            refused = failing.refused();
+        });
+        const modifier::TriangleBuffer& s = piece->surface;
+        ASSERT_EQ(s.vertices.size(), 3 * s.colours.size()) << "grant " << grant;
+        ASSERT_EQ(s.normals.size(), 3 * s.colours.size()) << "grant " << grant;
+        rebuild(*piece, false);
+        modifier::TriangleBuffer joined;
+        for (std::size_t c = 0; c < piece->cellCount(); ++c) joined.append(piece->cellBuffers[c]);
+        ASSERT_EQ(s.vertices, joined.vertices) << "grant " << grant;
+        ASSERT_EQ(s.colours, joined.colours) << "grant " << grant;
+        const auto afterFailure = meshcheck::triangleSet(s);
+        piece->setDirty();
+        rebuild(*piece, false);
+        ASSERT_EQ(afterFailure, meshcheck::triangleSet(piece->surface)) << "grant " << grant;
+        if (!refused) break;
+    }
 }
 
 TEST(PieceSurface, CellWithoutBoundaryIsEmpty) {
