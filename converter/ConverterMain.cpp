@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "converter/CadSignals.h"
+#include "converter/HeapPolicy.h"
 #include "converter/IfsWriter.h"
 #include "converter/ProgressInfo.h"
 
@@ -213,6 +214,7 @@ int runConverter(int argc, const char* const argv[], const ProgramTexts& texts, 
 }
 
 int runConverterMain(int argc, char** argv, const ProgramTexts& texts, ImportFactory makeImport) {
+    tuneHeapForReading();
     enableCadSignals();
     IfsWriter::removeTemporaryOnInterrupt();
     // File names are bytes: the arguments go to the options as the system

@@ -79,7 +79,7 @@ extern "C" void removeTemporaryAndEnd(int signalNumber) {
 
 }  // namespace
 
-IfsWriter::IfsWriter(const std::string& path) { open(path); }
+IfsWriter::IfsWriter(const std::string& path) : buffer(BUFFER_SIZE) { open(path); }
 
 IfsWriter::~IfsWriter() { discard(); }
 
@@ -166,6 +166,7 @@ bool IfsWriter::close() {
         failed = true;
         return false;
     }
+    if (!failed) flushBuffer();
     if (std::fflush(file) != 0 || std::ferror(file)) markFailed(systemError("cannot write", targetPath));
     // The data reaches the disk before the name does.
     if (!failed && !tempPath.empty() && ::fsync(::fileno(file)) != 0)
@@ -194,8 +195,28 @@ void IfsWriter::discard() {
 
 void IfsWriter::write(const void* data, std::size_t size, std::size_t count) {
     if (file == nullptr || failed) return;
-    if (std::fwrite(data, size, count, file) != count && count != 0)
-        markFailed(systemError("cannot write", targetPath));
+    if (count != 0 && size > SIZE_MAX / count) {
+        markFailed("a block is too long to be written");
+        return;
+    }
+    const std::size_t bytes = size * count;
+    if (bytes == 0) return;
+    if (bytes > buffer.size() - buffered) {
+        flushBuffer();
+        if (failed) return;
+        if (bytes > buffer.size()) {
+            if (std::fwrite(data, 1, bytes, file) != bytes) markFailed(systemError("cannot write", targetPath));
+            return;
+        }
+    }
+    std::memcpy(buffer.data() + buffered, data, bytes);
+    buffered += bytes;
+}
+
+void IfsWriter::flushBuffer() {
+    if (buffered == 0) return;
+    if (std::fwrite(buffer.data(), 1, buffered, file) != buffered) markFailed(systemError("cannot write", targetPath));
+    buffered = 0;
 }
 
 void IfsWriter::writeInt(int value) {

@@ -47,6 +47,8 @@ public:
     // The reason the file could not be opened or completed, empty when none.
     const std::string& error() const { return errorText; }
 
+    // Values are gathered in a buffer and reach the file in large blocks;
+    // a failed write shows when a block is sent or at close().
     void write(const void* data, std::size_t size, std::size_t count);
     void writeInt(int value);
     void writeFloat(float value);
@@ -64,8 +66,14 @@ private:
     // renamed into place.
     void removeTemporary();
     void forgetTemporary();
+    // Sends the buffered bytes to the file.
+    void flushBuffer();
+
+    static constexpr std::size_t BUFFER_SIZE = 64 * 1024;
 
     std::FILE* file = nullptr;
+    std::vector<unsigned char> buffer;
+    std::size_t buffered = 0;
     std::string targetPath;
     std::string tempPath;
     std::string errorText;

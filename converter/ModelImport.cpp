@@ -9,6 +9,7 @@
 #include <iostream>
 #include <utility>
 
+#include "converter/HeapPolicy.h"
 #include "converter/PhaseClock.h"
 #include "converter/ShapeWalk.h"
 
@@ -56,6 +57,7 @@ void ModelImport::buildScene(Groups& groups, std::unique_ptr<ShapeWalk> spareFac
     std::cout << "Read and transfer time: " << wallClockSeconds() - startTime << std::endl;
 
     const double adaptStart = wallClockSeconds();
+    converter::tuneHeapForMeshing();
     std::unique_ptr<SceneNode> tree(new SceneNode(""));
     tree->getName() = "root";
     for (std::unique_ptr<ShapeWalk>& group : groups) {

@@ -4,7 +4,9 @@
 # model, or on a generated model of n x n drilled blocks (7 faces each).
 # The two programs run interleaved, the order swapped every run; each run
 # gives a pair, and the figures are medians: wall time of each, the paired
-# ratio tavrosk / floor, and peak resident memory of each.
+# ratio tavrosk / floor, the paired ratio of processor time (user and
+# system; less sensitive to other load on the machine than wall time), and
+# peak resident memory of each.
 #
 #   bench/converter/compare.sh [build-dir] [model file | all | n] [runs]
 #   (defaults: build/release, 22 -> a generated model of 3388 faces, 5 runs)
@@ -27,18 +29,19 @@ else
   list=("$work/model.step")
 fi
 
-# One run: prints wall seconds and peak resident kilobytes.
+# One run: prints wall seconds, peak resident kilobytes and processor
+# seconds.
 measure() {
   local start end
   start=$(date +%s.%N)
-  /usr/bin/time -f %M -o "$work/rss" "$@" >/dev/null 2>&1
+  /usr/bin/time -f '%M %U %S' -o "$work/rss" "$@" >/dev/null 2>&1
   end=$(date +%s.%N)
-  echo "$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }') $(cat "$work/rss")"
+  echo "$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }') $(awk '{ print $1, $2 + $3 }' "$work/rss")"
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-printf '%-34s %10s %10s %8s %8s %10s %10s %8s\n' model floor/s tavrosk/s ratio min-max floor-MB tavrosk-MB ratio
+printf '%-34s %10s %10s %8s %10s %9s %10s %10s %8s\n' model floor/s tavrosk/s ratio min-max cpu-ratio floor-MB tavrosk-MB ratio
 for model in "${list[@]}"; do
   [ -f "$model" ] || continue
   : >"$work/pairs"
@@ -53,11 +56,12 @@ for model in "${list[@]}"; do
     echo "$f $t" >>"$work/pairs"
   done
   floor_s=$(awk '{ print $1 }' "$work/pairs" | median)
-  tav_s=$(awk '{ print $3 }' "$work/pairs" | median)
-  ratio=$(awk '{ print $3 / $1 }' "$work/pairs" | median)
-  range=$(awk '{ print $3 / $1 }' "$work/pairs" | sort -g | awk 'NR == 1 { a = $1 } { b = $1 } END { printf "%.2f-%.2f", a, b }')
+  tav_s=$(awk '{ print $4 }' "$work/pairs" | median)
+  ratio=$(awk '{ print $4 / $1 }' "$work/pairs" | median)
+  range=$(awk '{ print $4 / $1 }' "$work/pairs" | sort -g | awk 'NR == 1 { a = $1 } { b = $1 } END { printf "%.2f-%.2f", a, b }')
+  cpu_ratio=$(awk '{ print ($3 > 0 ? $6 / $3 : 1) }' "$work/pairs" | median)
   floor_mb=$(awk '{ print $2 / 1024 }' "$work/pairs" | median)
-  tav_mb=$(awk '{ print $4 / 1024 }' "$work/pairs" | median)
-  printf '%-34s %10.3f %10.3f %8.3f %8s %10.1f %10.1f %8.3f\n' "$(basename "$model")" "$floor_s" "$tav_s" "$ratio" \
-    "$range" "$floor_mb" "$tav_mb" "$(awk -v a="$tav_mb" -v b="$floor_mb" 'BEGIN { print a / b }')"
+  tav_mb=$(awk '{ print $5 / 1024 }' "$work/pairs" | median)
+  printf '%-34s %10.3f %10.3f %8.3f %10s %9.3f %10.1f %10.1f %8.3f\n' "$(basename "$model")" "$floor_s" "$tav_s" "$ratio" \
+    "$range" "$cpu_ratio" "$floor_mb" "$tav_mb" "$(awk -v a="$tav_mb" -v b="$floor_mb" 'BEGIN { print a / b }')"
 done

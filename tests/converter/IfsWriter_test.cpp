@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdint>
@@ -360,4 +361,44 @@ TEST(IfsWriter, ScalarEncodings) {
     f32(expected, 3.0f);
     f32(expected, 4.0f);
     EXPECT_EQ(convtest::readBytes(path), expected);
+}
+
+// Values and blocks of every size land in order, whether they fill the
+// writer's buffer exactly, straddle its end or exceed it.
+TEST(IfsWriter, LongRunsOfValuesAndLargeBlocksKeepTheirOrder) {
+    TempDir dir;
+    const std::string path = dir.file("long.ifs");
+    Bytes expected;
+    Bytes block(200 * 1024);
+    for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    {
+        IfsWriter writer(path);
+        for (int i = 0; i < 40000; ++i) {
+            writer.writeInt(i);
+            i32(expected, i);
+            if (i % 9999 == 0) {
+                writer.write(block.data(), 1, block.size());
+                expected.insert(expected.end(), block.begin(), block.end());
+            }
+            if (i % 3 == 0) {
+                writer.writeBool(true);
+                expected.push_back(1);
+            }
+        }
+        writer.write(block.data(), 1, 0);
+        ASSERT_TRUE(writer.close());
+    }
+    EXPECT_EQ(convtest::readBytes(path), expected);
+}
+
+// A device that refuses the data: the failure is reported, not hidden in a
+// buffer.
+TEST(IfsWriter, WriteToAFullDeviceFails) {
+    struct stat info {};
+    if (::stat("/dev/full", &info) != 0) GTEST_SKIP() << "no /dev/full";
+    IfsWriter writer("/dev/full");
+    ASSERT_TRUE(writer.isOpen());
+    for (int i = 0; i < 10; ++i) writer.writeInt(i);
+    EXPECT_FALSE(writer.close());
+    EXPECT_EQ(writer.error(), "cannot write '/dev/full': " + std::string(std::strerror(ENOSPC)));
 }
