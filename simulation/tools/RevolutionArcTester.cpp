@@ -163,6 +163,11 @@ bool RevolutionArcTester::cylinderTest(const Vector3f& o) const {
     return inCylinder(o, t1, uz, y0, y1) && inCylinder(o, t2, uz, y0, y1);
 }
 
+void RevolutionArcTester::crossingHeights(float& low, float& high) const {
+    low = std::min(y0, cy - std::fabs(ray));
+    high = std::max(y1, cy + std::fabs(ray));
+}
+
 bool RevolutionArcTester::preCheck(std::vector<DexelNode>& nodes, const Vector3f& o, float qEntry, float qExit,
                                    float pExit, float hEntry, float hExit, ray_state& state) const {
     if (qEntry < minR2 && qExit < minR2) {

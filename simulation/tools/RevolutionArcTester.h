@@ -45,6 +45,10 @@ public:
     void addSol(const Eigen::Vector3f& o, CEquationSolution<4, float>& roots, float t, int& count) const;
     // Whether the ray meets the cylinder of the element's largest radius within the band.
     bool cylinderTest(const Eigen::Vector3f& o) const;
+    // The band, widened to the heights of the arc's whole circle: a root of
+    // the torus lies on the torus, whose heights are those of the circle,
+    // and the angle test may accept one a little beyond the band.
+    void crossingHeights(float& low, float& high) const override;
 
 protected:
     void updateDirection() override;

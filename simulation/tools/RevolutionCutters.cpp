@@ -1,5 +1,6 @@
 #include "simulation/tools/RevolutionCutters.h"
 
+#include <algorithm>
 #include <cmath>
 #include <typeinfo>
 #include <utility>
@@ -139,7 +140,19 @@ std::unique_ptr<RevolutionSkewCutter> RevolutionSkewCutter::build(const parametr
 
 RevolutionSkewCutter::RevolutionSkewCutter(float height, float narrowestRadius2,
                                            std::vector<std::unique_ptr<RevolutionTester>> testerList)
-    : height(height), narrowest2(narrowestRadius2), testers(std::move(testerList)) {}
+    : height(height), narrowest2(narrowestRadius2), testers(std::move(testerList)), zLow(0.0f), zHigh(height) {
+    float reach = 0.0f;
+    for (const auto& t : testers) {
+        float low = 0.0f, high = 0.0f;
+        t->crossingHeights(low, high);
+        zLow = std::min(zLow, low);
+        zHigh = std::max(zHigh, high);
+        reach = std::max(reach, t->reach());
+    }
+    // Far above the float rounding of a node's distance, and above the
+    // error of a root of a nearly degenerate torus.
+    zMargin = 4e-3f * (1.0f + (zHigh - zLow) + reach);
+}
 
 void RevolutionSkewCutter::setDirection(const Vector3f& u) {
     ux = u.x();
@@ -151,6 +164,13 @@ void RevolutionSkewCutter::setDirection(const Vector3f& u) {
 }
 
 bool RevolutionSkewCutter::cut(Dexel& dexel, const Vector3f& o) const {
+    // Most rays the tool passes hold no material where it passes: settle
+    // those before solving any band. Every interval the walk below could
+    // subtract lies within [tA, tZ] (or [tZ, tA]), and one that changes the
+    // ray implies that the whole span changes it.
+    const float margin = zMargin + 1e-5f * std::fabs(o.z());
+    const float tA = (zLow - margin - o.z()) * invUz, tZ = (zHigh + margin - o.z()) * invUz;
+    if (!dexel.data->wouldChange(std::min(tA, tZ), std::max(tA, tZ))) return false;
     const float tB = -o.z() * invUz, tT = (height - o.z()) * invUz;
     const Vector3f up(0.0f, 0.0f, 1.0f);
     auto axisDistance2 = [&](float t) {

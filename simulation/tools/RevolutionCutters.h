@@ -65,6 +65,10 @@ private:
     bool upward = true;
     float height, narrowest2;
     std::vector<std::unique_ptr<RevolutionTester>> testers;
+    // Every node of a ray lies between the heights zLow and zHigh, to within
+    // the rounding of the ray arithmetic and of the roots: zMargin, plus a
+    // part proportional to the ray start's height, covers it many times over.
+    float zLow = 0.0f, zHigh = 0.0f, zMargin = 0.0f;
     // The nodes of the ray being cut: working storage kept between rays so
     // that a ray allocates nothing.
     mutable std::vector<DexelNode> nodes;

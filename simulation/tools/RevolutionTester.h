@@ -51,6 +51,16 @@ public:
     // Appends the node at distance t on the element's surface.
     void addDexelNode(std::vector<DexelNode>& nodes, const Eigen::Vector3f& o, float t) const;
 
+    // The heights between which the element's surface crossings lie (before
+    // the rounding of the ray arithmetic): its band, and for an element whose
+    // equation admits roots beyond its band, the surface those roots lie on.
+    virtual void crossingHeights(float& low, float& high) const {
+        low = y0;
+        high = y1;
+    }
+    // The largest radius of the element.
+    float reach() const { return std::sqrt(maxR2); }
+
     // The emission rule: the plane node that makes the ray's state at the
     // band's entry agree with inAtEntry, a surface node per root in the
     // order given, and a closing plane node at the exit when closeAtExit.
