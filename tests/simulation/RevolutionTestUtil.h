@@ -55,12 +55,14 @@ inline void bullNose(J2DProfileList& p, float R, float c, float h) {
     addLines(p, {{R, c}, {R, h}, {0, h}});
 }
 
-// A single ray along u through o, holding material over [-kSpan, kSpan]; cut
-// by the cutter (its direction set first). Returns the intervals left.
+// A single ray along u through o, holding material over [-kSpan, kSpan] (or
+// over the given intervals); cut by the cutter (its direction set first).
+// Returns the intervals left.
 inline std::vector<simtest::Interval> cutRay(modifier::Cutter& cutter, const Eigen::Vector3f& o,
-                                             const Eigen::Vector3f& u, bool* changed = nullptr) {
+                                             const Eigen::Vector3f& u, bool* changed = nullptr,
+                                             const std::vector<simtest::Interval>& material = {{-kSpan, kSpan}}) {
     modifier::DexelData ray;
-    simtest::fill(ray, {{-kSpan, kSpan}});
+    simtest::fill(ray, material);
     modifier::Dexel dexel;
     dexel.data = &ray;
     dexel.direction = u;

@@ -232,4 +232,53 @@ TEST(RevolutionSkewCutter, PointMembershipAlongRandomRays) {
     }
 }
 
+// Random profiles and skew rays: a short piece of material across an end of
+// what the tool takes from a full ray loses exactly the full ray's cut
+// within it, however far the ray starts from the tool; a ray whose material
+// lies just clear of every cut keeps it.
+TEST(RevolutionSkewCutter, ShortPiecesAcrossTheEndsOfACut) {
+    std::mt19937 rng(33);
+    constexpr float kHalf = 0.01f;
+    int pieces = 0;
+    for (int profileIndex = 0; profileIndex < 60; ++profileIndex) {
+        J2DProfileList p;
+        revtest::randomProfile(rng, p);
+        auto cutter = skewCutter(p);
+        const float H = revtest::profileHeight(p);
+        for (int i = 0; i < 40; ++i) {
+            Vector3f o, u;
+            randomRay(rng, 2.6f, H, i % 4 == 0 ? 700.0f : 4.0f, o, u);
+            const auto full = revtest::cutRay(*cutter, o, u);
+            for (const simtest::Interval& gap : revtest::removed(full)) {
+                for (const float end : {gap.first, gap.second}) {
+                    const simtest::Interval piece(end - kHalf, end + kHalf);
+                    std::vector<simtest::Interval> expected;
+                    for (const simtest::Interval& left : full) {
+                        const float a = std::max(left.first, piece.first), b = std::min(left.second, piece.second);
+                        if (a < b) expected.emplace_back(a, b);
+                    }
+                    bool changed = false;
+                    const auto got = revtest::cutRay(*cutter, o, u, &changed, {piece});
+                    ++pieces;
+                    EXPECT_TRUE(changed) << "profile " << profileIndex << " ray " << i << " end " << end;
+                    ASSERT_EQ(got.size(), expected.size()) << "profile " << profileIndex << " ray " << i;
+                    for (std::size_t k = 0; k < got.size(); ++k) {
+                        EXPECT_EQ(got[k].first, expected[k].first);
+                        EXPECT_EQ(got[k].second, expected[k].second);
+                    }
+                }
+                // Material strictly inside the removed gap, clear of its ends, is taken whole.
+                if (gap.second - gap.first > 4 * kHalf) {
+                    bool changed = false;
+                    const float mid = 0.5f * (gap.first + gap.second);
+                    EXPECT_TRUE(revtest::cutRay(*cutter, o, u, &changed, {{mid - kHalf, mid + kHalf}}).empty());
+                    EXPECT_TRUE(changed);
+                }
+            }
+            if (HasFailure()) return;
+        }
+    }
+    EXPECT_GT(pieces, 1000);
+}
+
 }  // namespace
