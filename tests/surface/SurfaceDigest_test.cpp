@@ -123,16 +123,33 @@ TEST(SurfaceDigest, SessionMakesTheSameSurfacesAsBefore) {
 // rays of different families disagree by a rounding: the rebuilds move ray
 // ends that cells rebuilt before (or not at all) read, and those follow.
 TEST(SurfaceDigest, MovedRayEndsMakeTheSameSurfacesAsBefore) {
+    // The turns are given as matrices (those of Eigen::AngleAxisf about the
+    // normalised axes), so that the surfaces do not depend on the C
+    // library's sine and cosine, which differ in their last bits between
+    // platforms.
     struct TiltedCut {
-        float lattice[3], axis[3], angle, halfX;
+        float lattice[3], rotation[9], halfX;
     };
     const TiltedCut cuts[] = {
-        {{8, 8, 5}, {0x1.63854p-3f, -0x1.432232p-1f, 0x1.c20e8p-2f}, 0x1.242ee4p-1f, 0x1.8459dcp-1f},
-        {{8, 8, 11}, {-0x1.7baac8p-3f, 0x1.62e104p-1f, -0x1.4ac48cp-1f}, -0x1.ae716cp-1f, 0x1.7839d4p+0f},
-        {{4, 6, 8}, {-0x1.b271d4p-2f, -0x1.26693p-3f, -0x1.89049ep-1f}, -0x1.9d27p-1f, 0x1.5d0b54p-1f},
-        {{12, 7, 6}, {0x1.02daf4p-1f, -0x1.2689d8p-3f, 0x1.867e78p-1f}, 0x1.dbff08p-1f, 0x1.05f98p-1f},
-        {{9, 8, 9}, {-0x1.b46fdep-1f, -0x1.8a8008p-1f, 0x1.25d69cp-1f}, 0x1.cc46e8p-1f, 0x1.20cd7p-1f},
-        {{9, 7, 8}, {0x1.c470e8p-1f, -0x1.784588p-3f, -0x1.ec536p-3f}, -0x1.0d48ccp-1f, 0x1.434ebcp+0f}};
+        {{8, 8, 5},
+         {0x1.b2cd18p-1f, -0x1.50f568p-2f, -0x1.a6e108p-2f, 0x1.17c2d8p-2f, 0x1.e2dae2p-1f, -0x1.8466c4p-3f, 0x1.ceb608p-2f, 0x1.8b1884p-5f, 0x1.c81472p-1f},
+         0x1.8459dcp-1f},
+        {{8, 8, 11},
+         {0x1.5bc202p-1f, -0x1.16c7e4p-1f, -0x1.f7f186p-2f, 0x1.cf8872p-2f, 0x1.ad5c34p-1f, -0x1.3657b4p-2f, 0x1.27cab4p-1f, -0x1.1549p-6f, 0x1.a1d2b6p-1f},
+         0x1.7839d4p+0f},
+        {{4, 6, 8},
+         {0x1.86203p-1f, -0x1.3329fep-1f, 0x1.f389ep-3f, 0x1.4b89fep-1f, 0x1.66495cp-1f, -0x1.34e96ap-2f, 0x1.51597p-7f, 0x1.8d1d5ap-2f, 0x1.d7e6d4p-1f},
+         0x1.5d0b54p-1f},
+        {{12, 7, 6},
+         {0x1.6f8702p-1f, -0x1.634d7p-1f, 0x1.cc5664p-5f, 0x1.406cacp-1f, 0x1.372edcp-1f, -0x1.f48c7cp-2f, 0x1.386208p-2f, 0x1.8b51a8p-2f, 0x1.bdbbf4p-1f},
+         0x1.05f98p-1f},
+        {{9, 8, 9},
+         {0x1.93d3a2p-1f, -0x1.985ce8p-3f, -0x1.29bbep-1f, 0x1.00082cp-1f, 0x1.843f96p-1f, 0x1.ac465cp-2f, 0x1.6e2544p-2f, -0x1.3dc7e6p-1f, 0x1.6545c6p-1f},
+         0x1.20cd7p-1f},
+        {{9, 7, 8},
+         {0x1.f8bd34p-1f, -0x1.3c2092p-3f, 0x1.0db068p-4f, 0x1.aa37d4p-4f, 0x1.bd7afp-1f, 0x1.ed5e1ap-2f, -0x1.0da306p-3f, -0x1.df5aeap-2f, 0x1.bf62fp-1f},
+         0x1.434ebcp+0f},
+    };
     std::unique_ptr<WorkPiece> piece;
     testlog::captureLog([&] {
         parametric::JBox cube(7.0f, 7.0f, 7.0f);
@@ -145,11 +162,10 @@ TEST(SurfaceDigest, MovedRayEndsMakeTheSameSurfacesAsBefore) {
     for (const TiltedCut& c : cuts) {
         const Vector3f at =
             piece->gridOrigin + Vector3f(c.lattice[0], c.lattice[1], c.lattice[2]).cwiseProduct(piece->m_delta);
-        const Vector3f axis = Vector3f(c.axis[0], c.axis[1], c.axis[2]).normalized();
         modifier::BoxTool tool(c.halfX, 2.0f, 10.0f);
         matrix::Transform rel = matrix::Transform::Identity();
         rel.translation() = at;
-        rel = rel * matrix::Transform(Eigen::AngleAxisf(c.angle, axis));
+        rel.linear() = Eigen::Map<const Eigen::Matrix<float, 3, 3, Eigen::RowMajor>>(c.rotation);
         testlog::captureLog([&] { tool.cut(*piece, rel, matrix::Transform::Identity()); });
         if (++n % 2 == 0) s.rebuild(*piece, false);
     }
