@@ -7,8 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "geometry/J2DArc.h"
-#include "geometry/J2DLine.h"
+#include "bench/ToolShapes.h"
 #include "geometry/JParametric.h"
 #include "simulation/WorkPiece.h"
 #include "simulation/tools/Tool.h"
@@ -83,14 +82,8 @@ std::unique_ptr<modifier::Tool> buildTool(const Program& p, float precision) {
         parametric::JCylinder shape(r, p.length);
         return modifier::Tool::build(&shape, precision);
     }
-    // A quarter arc centred on the axis at height r, then the shank.
-    parametric::J2DProfileList profile;
-    profile.append(parametric::J2DArc::build({0, 0}, {r, r}, r, true));
-    const parametric::J2DPoint shoulder(r, r), rim(r, p.length), top(0, p.length);
-    profile.append(std::make_unique<parametric::J2DLine>(shoulder, rim));
-    profile.append(std::make_unique<parametric::J2DLine>(rim, top));
-    parametric::JRevolution shape(profile);
-    return modifier::Tool::build(&shape, precision);
+    const std::unique_ptr<parametric::JParametric> shape = benchtools::ballnoseShape(r, p.length);
+    return modifier::Tool::build(shape.get(), precision);
 }
 
 void walkMoves(const Program& p, float halfSpacing, const std::function<void(const Vector3f&)>& pose,

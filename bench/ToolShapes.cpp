@@ -35,12 +35,7 @@ std::unique_ptr<parametric::JParametric> toolShape(std::size_t kind, float r) {
             line(profile, r, -r, 0, r);
             line(profile, 0, r, -r, -r);
             return std::make_unique<parametric::JExtrusion>(profile, 6 * r);
-        case 6:
-            // A quarter arc centred on the axis at height r, then the shank.
-            profile.append(parametric::J2DArc::build({0, 0}, {r, r}, r, true));
-            line(profile, r, r, r, 6 * r);
-            line(profile, r, 6 * r, 0, 6 * r);
-            return std::make_unique<parametric::JRevolution>(profile);
+        case 6: return ballnoseShape(r, 6 * r);
         default:
             // A flat end with a corner arc of a third of the radius.
             line(profile, 0, 0, r / 1.5f, 0);
@@ -49,6 +44,14 @@ std::unique_ptr<parametric::JParametric> toolShape(std::size_t kind, float r) {
             line(profile, r, 6 * r, 0, 6 * r);
             return std::make_unique<parametric::JRevolution>(profile);
     }
+}
+
+std::unique_ptr<parametric::JParametric> ballnoseShape(float r, float length) {
+    J2DProfileList profile;
+    profile.append(parametric::J2DArc::build({0, 0}, {r, r}, r, true));
+    line(profile, r, r, r, length);
+    line(profile, r, length, 0, length);
+    return std::make_unique<parametric::JRevolution>(profile);
 }
 
 }  // namespace benchtools

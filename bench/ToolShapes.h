@@ -20,4 +20,8 @@ extern const char* const kToolKindNames[kToolKinds];
 // tools of revolution and extrusions stand on z = 0 along +z.
 std::unique_ptr<parametric::JParametric> toolShape(std::size_t kind, float size);
 
+// A ball-nose end mill of radius r and the given length: a quarter arc
+// centred on the axis at height r, then the shank.
+std::unique_ptr<parametric::JParametric> ballnoseShape(float r, float length);
+
 }  // namespace benchtools
