@@ -120,7 +120,18 @@ void DexelData::init(const DexelNode& lower, const DexelNode& upper) {
 }
 
 bool DexelData::update(const DexelNode& entry, const DexelNode& exit, const Dexel& dexel) {
-    if (!head_) return false;
+    return updateFrom(&head_, entry, exit, dexel);
+}
+
+bool DexelData::update(const DexelNode& entry, const DexelNode& exit, const Dexel& dexel, SpanStart& start) {
+    const bool within = start.link && start.low <= entry.height && entry.height <= exit.height &&
+                        exit.height <= start.high;
+    if (!within) start.link = nullptr;
+    return updateFrom(within ? start.link : &head_, entry, exit, dexel);
+}
+
+bool DexelData::updateFrom(DexelSegment** from, const DexelNode& entry, const DexelNode& exit, const Dexel& dexel) {
+    if (!*from) return false;
     const float lowT = entry.height;
     const float highT = exit.height;
     // The new ends are the same for every segment; build them on first use.
@@ -137,7 +148,7 @@ bool DexelData::update(const DexelNode& entry, const DexelNode& exit, const Dexe
 
     // Each segment's case depends on its own heights only, so the segments
     // before the first one that changes are passed over untouched.
-    DexelSegment** link = &head_;
+    DexelSegment** link = from;
     while (*link && !changesSegment((*link)->m_lower.height, (*link)->m_upper.height, lowT, highT))
         link = &(*link)->next;
     if (!*link) return false;
@@ -180,6 +191,22 @@ bool DexelData::update(const DexelNode& entry, const DexelNode& exit, const Dexe
 bool DexelData::wouldChange(float lowT, float highT) const {
     for (const DexelSegment* s = head_; s; s = s->next)
         if (changesSegment(s->m_lower.height, s->m_upper.height, lowT, highT)) return true;
+    return false;
+}
+
+bool DexelData::wouldChange(float lowT, float highT, SpanStart& start) {
+    // A segment the span leaves unchanged lies wholly below it, wholly above
+    // it, or has a height that is not a number; each of these an interval
+    // within the span leaves unchanged too.
+    for (DexelSegment** link = &head_; *link; link = &(*link)->next) {
+        if (changesSegment((*link)->m_lower.height, (*link)->m_upper.height, lowT, highT)) {
+            start.link = link;
+            start.low = lowT;
+            start.high = highT;
+            return true;
+        }
+    }
+    start.link = nullptr;
     return false;
 }
 

@@ -73,6 +73,23 @@ public:
     // whatever its normals: a cutter asks before it works out the normals.
     bool wouldChange(float entryHeight, float exitHeight) const;
 
+    // Where a cut of several intervals within one span may begin its walks:
+    // no interval within the span changes a segment before it, so updates by
+    // such intervals leave those segments (and the link to it) as they are.
+    // An update by an interval outside the span walks from the head and
+    // forgets the place. Only updates through it may touch the list.
+    class SpanStart {
+        friend class DexelData;
+        DexelSegment** link = nullptr;
+        float low = 0.0f, high = 0.0f;
+    };
+    // As wouldChange; when the span [lowT, highT] would change the ray,
+    // `start` is set at the first segment it changes.
+    bool wouldChange(float lowT, float highT, SpanStart& start);
+    // As update; for an interval within the span of `start`, the walk
+    // begins there.
+    bool update(const DexelNode& entry, const DexelNode& exit, const Dexel& dexel, SpanStart& start);
+
     // Replaces the segments by the gaps between them, faces turned around.
     void invert();
 
@@ -166,6 +183,8 @@ public:
 
 private:
     DexelSegment** tailLink();
+    // update from the link `from`: the segments before it are ones the interval leaves unchanged.
+    bool updateFrom(DexelSegment** from, const DexelNode& entry, const DexelNode& exit, const Dexel& dexel);
     // Moves the chain from *from to the end of the list to the end of out,
     // re-expressing its nodes relative to an origin shifted along axis.
     static void moveTail(DexelSegment** from, DexelData& out, float shift, const Eigen::Vector3f& axis);

@@ -50,13 +50,19 @@ bool risesThroughout(const J2DArc& arc) {
 }  // namespace
 
 bool subtractInterval(Dexel& dexel, float t1, const Vector3f& n1, float t2, const Vector3f& n2) {
+    DexelData::SpanStart head;
+    return subtractInterval(dexel, t1, n1, t2, n2, head);
+}
+
+bool subtractInterval(Dexel& dexel, float t1, const Vector3f& n1, float t2, const Vector3f& n2,
+                      DexelData::SpanStart& start) {
     if (!(t2 > t1)) return false;
     DexelNode entry, exit;
     entry.height = t1;
     entry.normal = n1;
     exit.height = t2;
     exit.normal = n2;
-    return dexel.data->update(entry, exit, dexel);
+    return dexel.data->update(entry, exit, dexel, start);
 }
 
 // ---------------------------------------------------------------------------
@@ -170,7 +176,8 @@ bool RevolutionSkewCutter::cut(Dexel& dexel, const Vector3f& o) const {
     // ray implies that the whole span changes it.
     const float margin = zMargin + 1e-5f * std::fabs(o.z());
     const float tA = (zLow - margin - o.z()) * invUz, tZ = (zHigh + margin - o.z()) * invUz;
-    if (!dexel.data->wouldChange(std::min(tA, tZ), std::max(tA, tZ))) return false;
+    DexelData::SpanStart start;
+    if (!dexel.data->wouldChange(std::min(tA, tZ), std::max(tA, tZ), start)) return false;
     const float tB = -o.z() * invUz, tT = (height - o.z()) * invUz;
     const Vector3f up(0.0f, 0.0f, 1.0f);
     auto axisDistance2 = [&](float t) {
@@ -178,8 +185,8 @@ bool RevolutionSkewCutter::cut(Dexel& dexel, const Vector3f& o) const {
         return x * x + y * y;
     };
     if (narrowest2 > axisDistance2(tB) && narrowest2 > axisDistance2(tT)) {
-        if (upward) return subtractInterval(dexel, tB, up, tT, -up);
-        return subtractInterval(dexel, tT, -up, tB, up);
+        if (upward) return subtractInterval(dexel, tB, up, tT, -up, start);
+        return subtractInterval(dexel, tT, -up, tB, up, start);
     }
     nodes.clear();
     ray_state state = ray_state::outside;
@@ -196,7 +203,8 @@ bool RevolutionSkewCutter::cut(Dexel& dexel, const Vector3f& o) const {
     if (nodes.empty() || nodes.size() % 2 != 0) return false;
     bool changed = false;
     for (std::size_t i = 0; i < nodes.size(); i += 2)
-        changed |= subtractInterval(dexel, nodes[i].height, nodes[i].normal, nodes[i + 1].height, nodes[i + 1].normal);
+        changed |= subtractInterval(dexel, nodes[i].height, nodes[i].normal, nodes[i + 1].height, nodes[i + 1].normal,
+                                    start);
     return changed;
 }
 

@@ -17,6 +17,9 @@ namespace modifier {
 // Subtracts [t1, t2] from the cursor's ray with the entry and exit normals
 // (tool frame). An empty or zero-length interval changes nothing.
 bool subtractInterval(Dexel& dexel, float t1, const Eigen::Vector3f& n1, float t2, const Eigen::Vector3f& n2);
+// As above, walking the ray from `start` when the interval lies within its span.
+bool subtractInterval(Dexel& dexel, float t1, const Eigen::Vector3f& n1, float t2, const Eigen::Vector3f& n2,
+                      DexelData::SpanStart& start);
 
 // Rays perpendicular to the axis: the disc at the ray's height.
 class RevolutionPerpCutter : public Cutter {

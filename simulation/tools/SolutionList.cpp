@@ -37,14 +37,15 @@ bool SolutionList::updateDexel(Dexel& dexel, float offset, float tolerance) {
     bool changed = false;
     for (const Interval& iv : merged) {
         if (!(iv.hi - iv.lo > tolerance) || !(iv.lo > -big) || !(iv.hi < big)) continue;
-        if (!dexel.data->wouldChange(offset + iv.lo, offset + iv.hi)) continue;  // before normalising
+        DexelData::SpanStart start;
+        if (!dexel.data->wouldChange(offset + iv.lo, offset + iv.hi, start)) continue;  // before normalising
         DexelNode entry;
         entry.height = offset + iv.lo;
         entry.normal = iv.nLo.normalized();
         DexelNode exit;
         exit.height = offset + iv.hi;
         exit.normal = iv.nHi.normalized();
-        if (dexel.data->update(entry, exit, dexel)) changed = true;
+        if (dexel.data->update(entry, exit, dexel, start)) changed = true;
     }
     return changed;
 }
