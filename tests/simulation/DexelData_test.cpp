@@ -83,6 +83,43 @@ TEST(DexelDataUpdate, FollowsTheRuleTable) {
     }
 }
 
+struct SpanCase {
+    std::vector<Interval> before;
+    float low, high;                   // the span asked first
+    std::vector<Interval> cuts;        // then subtracted in turn through its start
+};
+
+// A cut through the span's start leaves every ray exactly as plain updates
+// do, also when an interval reaches outside the span (below the start) and
+// when a later one falls inside it again.
+TEST(DexelDataUpdate, UpdatesFromASpanStartMatchUpdatesFromTheHead) {
+    const SpanCase cases[] = {
+        {{{0, 2}, {4, 6}, {8, 10}, {12, 14}}, 5, 13, {{5, 5.5f}, {9, 9.5f}, {13, 13}}},
+        {{{0, 2}, {4, 6}, {8, 10}, {12, 14}}, 7, 13, {{8.5f, 9}, {11, 12.5f}}},
+        {{{0, 2}, {4, 6}, {8, 10}}, 7, 9, {{1, 5}, {8, 8.5f}, {9, 9.5f}}},   // outside: from the head
+        {{{0, 2}, {4, 6}, {8, 10}}, 7, 11, {{7.5f, 8.5f}, {8.6f, 8.7f}, {6.5f, 12}}},
+        {{{0, 2}, {4, 6}, {8, 10}}, 2, 4, {{2, 4}, {1, 9}}},
+        {{{0, 2}, {4, 6}, {8, 10}}, 7, 11, {{3, 7}, {9, 9.5f}}},             // the start's segment dropped first
+        {{{0, 2}, {4, 6}}, 1, 5, {{3, 2}, {1.5f, 1.75f}}},                    // an empty interval changes nothing
+    };
+    for (const SpanCase& k : cases) {
+        SCOPED_TRACE(testing::Message() << "span [" << k.low << ", " << k.high << "]");
+        DexelData plain, started;
+        fill(plain, k.before);
+        fill(started, k.before);
+        const Dexel toPlain = plainCursor(&plain), toStarted = plainCursor(&started);
+        DexelData::SpanStart start;
+        EXPECT_EQ(started.wouldChange(k.low, k.high, start), plain.wouldChange(k.low, k.high));
+        for (const Interval& cut : k.cuts) {
+            const bool expected = subtract(plain, cut.first, cut.second, toPlain);
+            EXPECT_EQ(started.update(toolNode(cut.first, Eigen::Vector3f::UnitZ()),
+                                     toolNode(cut.second, -Eigen::Vector3f::UnitZ()), toStarted, start),
+                      expected);
+            EXPECT_EQ(intervals(started), intervals(plain));
+        }
+    }
+}
+
 TEST(DexelDataUpdate, NewEndsCarryTheTurnedNormalTheirOffsetAndTheToolColour) {
     DexelData ray;
     fill(ray, {{1, 5}});
