@@ -10,27 +10,32 @@ namespace matrix {
 
 namespace {
 
-// The monic polynomial x^n + k[n-1] x^(n-1) + ... + k[0] at x.
-double evaluate(int n, const double* k, double x) {
+// The monic polynomial x^N + k[N-1] x^(N-1) + ... + k[0] at x. The degree is
+// a template argument so that the Horner loops unroll; the operations and
+// their order are those of the plain loops.
+template <int N>
+double evaluate(const double* k, double x) {
     double f = 1.0;
-    for (int i = n - 1; i >= 0; --i) f = f * x + k[i];
+    for (int i = N - 1; i >= 0; --i) f = f * x + k[i];
     return f;
 }
 
 // Its derivative at x.
-double derivative(int n, const double* k, double x) {
-    double f = n;
-    for (int i = n - 1; i >= 1; --i) f = f * x + i * k[i];
+template <int N>
+double derivative(const double* k, double x) {
+    double f = N;
+    for (int i = N - 1; i >= 1; --i) f = f * x + i * k[i];
     return f;
 }
 
 // A bound on the rounding error of evaluate() at x: the sum of the terms'
 // magnitudes times a few units of rounding per operation.
-double evaluationError(int n, const double* k, double x) {
+template <int N>
+double evaluationError(const double* k, double x) {
     const double ax = std::fabs(x);
     double s = 1.0;
-    for (int i = n - 1; i >= 0; --i) s = s * ax + std::fabs(k[i]);
-    return 4.0 * n * DBL_EPSILON * s;
+    for (int i = N - 1; i >= 0; --i) s = s * ax + std::fabs(k[i]);
+    return 4.0 * N * DBL_EPSILON * s;
 }
 
 int sign(double v) { return (v > 0.0) - (v < 0.0); }
@@ -39,21 +44,22 @@ int sign(double v) { return (v > 0.0) - (v < 0.0); }
 // changes sign: Newton steps, replaced by bisection whenever a step would
 // leave the bracket or would not shrink it fast enough (also where the
 // derivative vanishes).
-double bracketedRoot(int n, const double* k, double lo, double hi) {
-    const double fLo = evaluate(n, k, lo), fHi = evaluate(n, k, hi);
+template <int N>
+double bracketedRoot(const double* k, double lo, double hi) {
+    const double fLo = evaluate<N>(k, lo), fHi = evaluate<N>(k, hi);
     const int sLo = sign(fLo);
     // Start from the chord's crossing (false position), kept off the ends.
     double x = lo - fLo * (hi - lo) / (fHi - fLo);
     if (!(x > lo + 0.01 * (hi - lo) && x < hi - 0.01 * (hi - lo))) x = 0.5 * (lo + hi);
     double step = hi - lo, previousStep = step;
     for (int iteration = 0; iteration < 200; ++iteration) {
-        const double f = evaluate(n, k, x);
+        const double f = evaluate<N>(k, x);
         if (f == 0.0) return x;
         if (sign(f) == sLo)
             lo = x;
         else
             hi = x;
-        const double df = derivative(n, k, x);
+        const double df = derivative<N>(k, x);
         const double newton = (df != 0.0) ? x - f / df : x;
         const bool useNewton =
             df != 0.0 && std::isfinite(newton) && newton > lo && newton < hi && std::fabs(f / df) < 0.5 * previousStep;
@@ -68,71 +74,95 @@ double bracketedRoot(int n, const double* k, double lo, double hi) {
     return x;
 }
 
-}  // namespace
+template <int N>
+int realRootsOf(const double* k, double* roots);
 
-int realRoots(int n, const double* k, double* roots) {
-    for (int i = 0; i < n; ++i)
+// realRootsOf for coefficients that may not be finite: none then.
+template <int N>
+int finiteRealRoots(const double* k, double* roots) {
+    for (int i = 0; i < N; ++i)
         if (!std::isfinite(k[i])) return 0;
-    if (n == 1) {
-        roots[0] = -k[0];
-        return 1;
-    }
-    if (n == 2) {
-        // Its minimum lies at -k1/2; the roots by the cancellation-free formula.
-        const double c = -0.5 * k[1];
-        const double fc = evaluate(2, k, c);
-        if (std::fabs(fc) <= evaluationError(2, k, c)) {
-            roots[0] = roots[1] = c;
-            return 2;
-        }
-        if (fc > 0.0) return 0;
-        const double q = -0.5 * (k[1] + (k[1] < 0.0 ? -1.0 : 1.0) * std::sqrt(k[1] * k[1] - 4.0 * k[0]));
-        const double a = q, b = k[0] / q;
-        roots[0] = std::min(a, b);
-        roots[1] = std::max(a, b);
+    return realRootsOf<N>(k, roots);
+}
+
+template <>
+int realRootsOf<1>(const double* k, double* roots) {
+    roots[0] = -k[0];
+    return 1;
+}
+
+template <>
+int realRootsOf<2>(const double* k, double* roots) {
+    // Its minimum lies at -k1/2; the roots by the cancellation-free formula.
+    const double c = -0.5 * k[1];
+    const double fc = evaluate<2>(k, c);
+    if (std::fabs(fc) <= evaluationError<2>(k, c)) {
+        roots[0] = roots[1] = c;
         return 2;
     }
+    if (fc > 0.0) return 0;
+    const double q = -0.5 * (k[1] + (k[1] < 0.0 ? -1.0 : 1.0) * std::sqrt(k[1] * k[1] - 4.0 * k[0]));
+    const double a = q, b = k[0] / q;
+    roots[0] = std::min(a, b);
+    roots[1] = std::max(a, b);
+    return 2;
+}
 
+template <int N>
+int realRootsOf(const double* k, double* roots) {
     // The polynomial is monotone between consecutive roots of its derivative
     // (its critical points), so each such interval holds at most one simple
     // root, and a repeated root lies on a critical point.
     double dk[3] = {};
-    for (int i = 1; i < n; ++i) dk[i - 1] = k[i] * i / n;
+    for (int i = 1; i < N; ++i) dk[i - 1] = k[i] * i / N;
     double critical[3];
-    const int criticalCount = realRoots(n - 1, dk, critical);
+    const int criticalCount = finiteRealRoots<N - 1>(dk, critical);
 
     // Every root lies within Fujiwara's bound 2 max |k[n-i]|^(1/i) (the
     // constant term halved), and ends of the bound are no roots.
     double bound = 0.0;
-    for (int i = 1; i <= n; ++i) {
-        const double coefficient = std::fabs(k[n - i]) * (i == n ? 0.5 : 1.0);
+    for (int i = 1; i <= N; ++i) {
+        const double coefficient = std::fabs(k[N - i]) * (i == N ? 0.5 : 1.0);
         bound = std::max(bound, std::pow(coefficient, 1.0 / i));
     }
     bound = 2.0 * bound * (1.0 + 4.0 * DBL_EPSILON) + DBL_MIN;
 
     int count = 0;
     double left = -bound;
-    int sLeft = sign(evaluate(n, k, left));
+    int sLeft = sign(evaluate<N>(k, left));
     for (int i = 0; i < criticalCount;) {
         const double c = critical[i];
         int multiplicity = 1;
         while (i + multiplicity < criticalCount && critical[i + multiplicity] == c) ++multiplicity;
         i += multiplicity;
 
-        const double fc = evaluate(n, k, c);
-        if (std::fabs(fc) <= evaluationError(n, k, c)) {
+        const double fc = evaluate<N>(k, c);
+        if (std::fabs(fc) <= evaluationError<N>(k, c)) {
             // A root on a critical point: repeated once more than the
             // derivative's root, and no other root beside it in the interval.
-            for (int m = 0; m <= multiplicity && count < n; ++m) roots[count++] = c;
+            for (int m = 0; m <= multiplicity && count < N; ++m) roots[count++] = c;
             sLeft = 0;
         } else {
-            if (sLeft != 0 && sLeft != sign(fc) && count < n) roots[count++] = bracketedRoot(n, k, left, c);
+            if (sLeft != 0 && sLeft != sign(fc) && count < N) roots[count++] = bracketedRoot<N>(k, left, c);
             sLeft = sign(fc);
         }
         left = c;
     }
-    if (sLeft != 0 && sLeft != sign(evaluate(n, k, bound)) && count < n) roots[count++] = bracketedRoot(n, k, left, bound);
+    if (sLeft != 0 && sLeft != sign(evaluate<N>(k, bound)) && count < N)
+        roots[count++] = bracketedRoot<N>(k, left, bound);
     return count;
+}
+
+}  // namespace
+
+int realRoots(int n, const double* k, double* roots) {
+    switch (n) {
+        case 1: return finiteRealRoots<1>(k, roots);
+        case 2: return finiteRealRoots<2>(k, roots);
+        case 3: return finiteRealRoots<3>(k, roots);
+        case 4: return finiteRealRoots<4>(k, roots);
+        default: return 0;
+    }
 }
 
 }  // namespace matrix

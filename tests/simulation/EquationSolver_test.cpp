@@ -96,6 +96,15 @@ TEST(Quartic, NonFiniteCoefficientsGiveNoRoot) {
     EXPECT_EQ(out.count, 0u);
 }
 
+TEST(RealRoots, DegreesOutsideOneToFourHaveNoRoot) {
+    const double k[4] = {-1, 0, 0, 0};
+    double roots[4] = {};
+    EXPECT_EQ(matrix::realRoots(0, k, roots), 0);
+    EXPECT_EQ(matrix::realRoots(5, k, roots), 0);
+    EXPECT_EQ(matrix::realRoots(1, k, roots), 1);
+    EXPECT_EQ(roots[0], 1.0);
+}
+
 TEST(QuarticCorrector, RefinesSimpleRootsAndStopsOnMultipleOnes) {
     // (x - 1)^2 (x - 3)(x + 2): the double root has a zero derivative.
     const float a = -3, b = -3, c = 11, d = -6;
