@@ -118,7 +118,9 @@ void IndexRange::dexelCut(Cutter* cutter, DexelData* family, Dexel& dexel) {
                 Eigen::Vector3f p = rowPoint;
                 dexel.origin = rowOrigin;
                 DexelData* ray = family + a * nj + sj;
-                for (std::uint64_t b = sj; b < ej; ++b, ++ray) {
+                // A row the cutter rules out as a whole changes no ray.
+                const std::uint64_t end = cutter->missesRow(p, steps[j]) ? sj : ej;
+                for (std::uint64_t b = sj; b < end; ++b, ++ray) {
                     // An empty ray has nothing to lose: no cutter changes it.
                     bool changed = false;
                     if (!ray->isEmpty()) {

@@ -23,6 +23,14 @@ public:
     // axis in the cutter's frame.
     virtual void setDirection(const Eigen::Vector3f& direction) = 0;
 
+    // Whether cut() changes nothing on every ray of a row whose starts are
+    // `start`, then each the previous one plus `step` (single precision).
+    // True only when a test on the row as a whole rules every ray out; the
+    // walk then passes the row over. The default never does.
+    virtual bool missesRow(const Eigen::Vector3f& /*start*/, const Eigen::Vector3f& /*step*/) const {
+        return false;
+    }
+
 protected:
     Cutter() = default;
     Cutter(const Cutter&) = default;

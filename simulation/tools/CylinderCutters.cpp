@@ -29,6 +29,23 @@ bool CylinderPerpCutter::cut(Dexel& dexel, const Eigen::Vector3f& o) const {
     return removeInterval(dexel, wallBound(b - s, o, ux, uy, r), wallBound(b + s, o, ux, uy, r));
 }
 
+bool CylinderPerpCutter::missesRow(const Eigen::Vector3f& start, const Eigen::Vector3f& step) const {
+    // Adding a zero step leaves x and y as they are (up to the sign of a
+    // zero, which c * c does not see): every ray of the row has the first
+    // one's D.
+    if (step[0] != 0.0f || step[1] != 0.0f) return false;
+    const float c = ux * start[1] - start[0] * uy;
+    const float D = r2 - c * c;
+    return !(D > 0.0f);
+}
+
+bool CylinderParallelCutter::missesRow(const Eigen::Vector3f& start, const Eigen::Vector3f& step) const {
+    // With x fixed, x^2 + y^2 rounds to no less than x^2 for any y that is
+    // not NaN; finite start and step keep y from becoming NaN.
+    if (step[0] != 0.0f || !std::isfinite(start[1]) || !std::isfinite(step[1])) return false;
+    return start[0] * start[0] > r2;
+}
+
 bool CylinderParallelCutter::cut(Dexel& dexel, const Eigen::Vector3f& o) const {
     if (o[0] * o[0] + o[1] * o[1] > r2) return false;
     if (upward) return removeInterval(dexel, {bottom - o[2], kBaseNodeNormal}, {height - o[2], kTopNodeNormal});
