@@ -39,6 +39,44 @@ bool CylinderPerpCutter::missesRow(const Eigen::Vector3f& start, const Eigen::Ve
     return !(D > 0.0f);
 }
 
+RowCut CylinderPerpCutter::cutRow(Dexel& dexel, const Eigen::Vector3f& start, const Eigen::Vector3f& step,
+                                  const Eigen::Vector3f& originStep, DexelData* rays, std::size_t count) const {
+    // Every ray of the row has the first one's x and y bit for bit, unless
+    // a negative zero turns positive on the first step.
+    const auto negativeZero = [](float v) { return v == 0.0f && std::signbit(v); };
+    if (step[0] != 0.0f || step[1] != 0.0f || negativeZero(start[0]) || negativeZero(start[1]))
+        return Cutter::cutRow(dexel, start, step, originStep, rays, count);
+    RowCut result;
+    const float c = ux * start[1] - start[0] * uy;
+    const float D = r2 - c * c;
+    if (!(D > 0.0f)) return result;
+    const float b = -(start[0] * ux + start[1] * uy);
+    const float s = std::sqrt(D);
+    const float t1 = b - s, t2 = b + s;
+    // The wall nodes, worked out for the first ray that loses material.
+    Bound entry{0.0f, Eigen::Vector3f::Zero()}, exit = entry;
+    bool nodes = false;
+    float z = start[2];
+    for (std::size_t n = 0; n < count; ++n) {
+        bool changed = false;
+        DexelData& ray = rays[n];
+        if (!ray.isEmpty() && !(z < bottom || z > height) && ray.wouldChange(t1, t2)) {
+            if (!nodes) {
+                entry = wallBound(t1, start, ux, uy, r);
+                exit = wallBound(t2, start, ux, uy, r);
+                nodes = true;
+            }
+            dexel.data = &ray;
+            changed = removeInterval(dexel, entry, exit);
+        }
+        result.any = result.any || changed;
+        result.last = changed;
+        z += step[2];
+        dexel.origin += originStep;
+    }
+    return result;
+}
+
 bool CylinderParallelCutter::missesRow(const Eigen::Vector3f& start, const Eigen::Vector3f& step) const {
     // With x fixed, x^2 + y^2 rounds to no less than x^2 for any y that is
     // not NaN; finite start and step keep y from becoming NaN.

@@ -17,6 +17,10 @@ public:
     // A row along the axis keeps its distance from the axis: it misses when
     // its first ray does.
     bool missesRow(const Eigen::Vector3f& start, const Eigen::Vector3f& step) const override;
+    // A row along the axis shares its chord and wall normals: worked out
+    // once, then each ray's height is checked against the z range.
+    RowCut cutRow(Dexel& dexel, const Eigen::Vector3f& start, const Eigen::Vector3f& step,
+                  const Eigen::Vector3f& originStep, DexelData* rays, std::size_t count) const override;
     // Keeps ux and uy; the ray is taken as lying across the axis.
     void setDirection(const Eigen::Vector3f& u) override {
         ux = u[0];
