@@ -62,6 +62,14 @@ inline bool clipPlane(float f, float g, const Eigen::Vector3f& nodeNormal, Bound
     return in.t <= out.t;
 }
 
+// Whether every ray of a row (see Cutter::cutRow) starts at the first one's
+// x and y bit for bit: the step has no x or y part, and neither is a
+// negative zero, which the first step would turn positive.
+inline bool rowKeepsXY(const Eigen::Vector3f& start, const Eigen::Vector3f& step) {
+    const auto negativeZero = [](float v) { return v == 0.0f && std::signbit(v); };
+    return step[0] == 0.0f && step[1] == 0.0f && !negativeZero(start[0]) && !negativeZero(start[1]);
+}
+
 // Subtracts the tool interval [entry.t, exit.t] from the cursor's ray. Passes
 // nothing, and returns false, when an end is unbounded or a height or normal
 // is not finite, so that no degenerate intersection reaches the model.

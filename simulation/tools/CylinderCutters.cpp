@@ -41,11 +41,7 @@ bool CylinderPerpCutter::missesRow(const Eigen::Vector3f& start, const Eigen::Ve
 
 RowCut CylinderPerpCutter::cutRow(Dexel& dexel, const Eigen::Vector3f& start, const Eigen::Vector3f& step,
                                   const Eigen::Vector3f& originStep, DexelData* rays, std::size_t count) const {
-    // Every ray of the row has the first one's x and y bit for bit, unless
-    // a negative zero turns positive on the first step.
-    const auto negativeZero = [](float v) { return v == 0.0f && std::signbit(v); };
-    if (step[0] != 0.0f || step[1] != 0.0f || negativeZero(start[0]) || negativeZero(start[1]))
-        return Cutter::cutRow(dexel, start, step, originStep, rays, count);
+    if (!rowKeepsXY(start, step)) return Cutter::cutRow(dexel, start, step, originStep, rays, count);
     RowCut result;
     const float c = ux * start[1] - start[0] * uy;
     const float D = r2 - c * c;

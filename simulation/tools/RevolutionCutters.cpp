@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <typeinfo>
 #include <utility>
 
 #include "geometry/J2DArc.h"
 #include "geometry/J2DLine.h"
 #include "geometry/Numeric.h"
+#include "simulation/tools/CutterNodes.h"
 #include "simulation/tools/RevolutionArcTester.h"
 #include "simulation/tools/RevolutionProfile.h"
 
@@ -83,6 +85,59 @@ bool RevolutionPerpCutter::cut(Dexel& dexel, const Vector3f& o) const {
     if (!(t2 > t1) || !dexel.data->wouldChange(t1, t2)) return false;
     auto normalAt = [&](float t) { return crossingNormal(ox + t * ux, oy + t * uy, n.nr, n.nz); };
     return subtractInterval(dexel, t1, normalAt(t1), t2, normalAt(t2));
+}
+
+RowCut RevolutionPerpCutter::cutRow(Dexel& dexel, const Vector3f& start, const Vector3f& step,
+                                    const Vector3f& originStep, DexelData* rays, std::size_t count) const {
+    if (!rowKeepsXY(start, step)) return Cutter::cutRow(dexel, start, step, originStep, rays, count);
+    const float ox = start.x(), oy = start.y();
+    const float c = oy * ux - ox * uy;
+    const float b = -(ox * ux + oy * uy);
+    auto normalAt = [&](float t, const Normal2D& n) { return crossingNormal(ox + t * ux, oy + t * uy, n.nr, n.nz); };
+    // What the last ray's radius and normal gave: the chord, whether it holds
+    // material to remove, and its nodes once worked out.
+    bool known = false, hit = false, nodes = false;
+    float r = 0.0f, t1 = 0.0f, t2 = 0.0f;
+    Normal2D n;
+    Vector3f n1 = Vector3f::Zero(), n2 = Vector3f::Zero();
+    const auto same = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    RowCut result;
+    float oz = start.z();
+    for (std::size_t k = 0; k < count; ++k) {
+        bool changed = false;
+        DexelData& ray = rays[k];
+        if (!ray.isEmpty() && !(oz < 0.0f || oz > height)) {
+            Normal2D m;
+            const float radius = radii.at(oz, m);
+            if (!known || !same(radius, r) || !same(m.nr, n.nr) || !same(m.nz, n.nz)) {
+                known = true;
+                nodes = false;
+                r = radius;
+                n = m;
+                const float D = r * r - c * c;
+                hit = D > 0.0f;
+                if (hit) {
+                    t1 = b - std::sqrt(D);
+                    t2 = b + std::sqrt(D);
+                    hit = t2 > t1;
+                }
+            }
+            if (hit && ray.wouldChange(t1, t2)) {
+                if (!nodes) {
+                    n1 = normalAt(t1, n);
+                    n2 = normalAt(t2, n);
+                    nodes = true;
+                }
+                dexel.data = &ray;
+                changed = subtractInterval(dexel, t1, n1, t2, n2);
+            }
+        }
+        result.any = result.any || changed;
+        result.last = changed;
+        oz += step.z();
+        dexel.origin += originStep;
+    }
+    return result;
 }
 
 // ---------------------------------------------------------------------------

@@ -3,10 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
-#include <utility>
 #include <vector>
 
+#include "../RowWalkCheck.h"
 #include "../SimulationTestUtil.h"
 #include "simulation/tools/ConeCutters.h"
 #include "simulation/tools/CylinderCutters.h"
@@ -131,68 +130,10 @@ TEST(CylinderCutters, ParallelRowsAcrossTheAxis) {
     });
 }
 
-// Every node of the two rays holds the same bits.
-void expectSameRay(const modifier::DexelData& a, const modifier::DexelData& b) {
-    auto i = a.begin(), j = b.begin();
-    for (; i != a.end() && j != b.end(); ++i, ++j) {
-        for (const auto& [x, y] : {std::pair(&i->m_lower, &j->m_lower), std::pair(&i->m_upper, &j->m_upper)}) {
-            EXPECT_EQ(std::memcmp(&x->height, &y->height, sizeof(float)), 0);
-            EXPECT_EQ(std::memcmp(x->normal.data(), y->normal.data(), 3 * sizeof(float)), 0) << x->normal.transpose();
-            EXPECT_EQ(std::memcmp(&x->d, &y->d, sizeof(float)), 0);
-            EXPECT_EQ(x->color, y->color);
-        }
-    }
-    EXPECT_TRUE(i == a.end() && j == b.end());
-}
-
-// A cutter's own row walk gives, ray for ray, what cutting the rays one by
-// one gives: the same nodes to the bit, the same report.
-void expectRowWalkAsRays(modifier::Cutter& cutter, const Vector3f& u, const Vector3f& start, const Vector3f& step) {
-    const std::vector<std::vector<Interval>> layouts = {
-        {{-100, 100}}, {}, {{-100, -1}, {0.5f, 1.5f}, {3, 100}}, {{-100, 0}}, {{1, 100}}, {{-0.25f, 0.25f}},
-        {{-100, -3}, {3, 100}}};
-    const std::size_t count = 2 * layouts.size();
-    std::vector<modifier::DexelData> own(count), oneByOne(count);
-    for (std::size_t n = 0; n < count; ++n) {
-        simtest::fill(own[n], layouts[n % layouts.size()]);
-        simtest::fill(oneByOne[n], layouts[n % layouts.size()]);
-    }
-    cutter.setDirection(u);
-    modifier::Dexel a, b;
-    a.color = b.color = 5;
-    a.origin = b.origin = Vector3f(0.5f, 0.25f, 1.0f);
-    const Vector3f originStep(0.0f, 0.0f, 0.3f);
-    const modifier::RowCut mine = cutter.cutRow(a, start, step, originStep, own.data(), count);
-    const modifier::RowCut reference = cutter.Cutter::cutRow(b, start, step, originStep, oneByOne.data(), count);
-    EXPECT_EQ(mine.any, reference.any);
-    EXPECT_EQ(mine.last, reference.last);
-    for (std::size_t n = 0; n < count; ++n) {
-        SCOPED_TRACE(n);
-        expectSameRay(own[n], oneByOne[n]);
-    }
-}
-
 TEST(CylinderCutters, PerpendicularRowWalkCutsAsRayByRay) {
     modifier::CylinderPerpCutter cutter(2, 10);
     cutter.bottom = 0.5f;
-    const float inside = std::nextafter(2.0f, 1.0f);
-    const struct {
-        const char* name;
-        Vector3f u, start, step;
-    } rows[] = {
-        {"through the axis, upward", X, {-0.0f, 0.0f, -1.0f}, {0, 0, 0.7f}},
-        {"off the axis, downward", Y, {0.3f, 1.1f, 11.0f}, {0, 0, -0.7f}},
-        {"negative zero starts", X, {-0.0f, -0.0f, -1.0f}, {0, 0, 0.7f}},
-        {"grazing the wall", X, {0.0f, inside, -1.0f}, {0, 0, 0.7f}},
-        {"outside the wall", Y, {2.5f, 0.0f, -1.0f}, {0, 0, 0.7f}},
-        {"a row leaving the axis direction", X, {-1.0f, 0.5f, -1.0f}, {0, 0.05f, 0.7f}},
-        {"a tilted ray direction", Vector3f(1, 0.5f, 0).normalized(), {0.1f, 0.2f, -1.0f}, {0, 0, 0.7f}},
-        {"not a number", X, {NAN, 0.5f, -1.0f}, {0, 0, 0.7f}},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        expectRowWalkAsRays(cutter, row.u, row.start, row.step);
-    }
+    rowtest::expectRowWalksAsRays(cutter, 2);
 }
 
 TEST(CylinderCutters, SkewRays) {
