@@ -62,11 +62,13 @@ inline bool clipPlane(float f, float g, const Eigen::Vector3f& nodeNormal, Bound
     return in.t <= out.t;
 }
 
+// A zero with its sign bit set: adding a zero step turns it positive.
+inline bool negativeZero(float v) { return v == 0.0f && std::signbit(v); }
+
 // Whether every ray of a row (see Cutter::cutRow) starts at the first one's
 // x and y bit for bit: the step has no x or y part, and neither is a
-// negative zero, which the first step would turn positive.
+// negative zero.
 inline bool rowKeepsXY(const Eigen::Vector3f& start, const Eigen::Vector3f& step) {
-    const auto negativeZero = [](float v) { return v == 0.0f && std::signbit(v); };
     return step[0] == 0.0f && step[1] == 0.0f && !negativeZero(start[0]) && !negativeZero(start[1]);
 }
 
