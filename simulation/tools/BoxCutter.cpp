@@ -81,27 +81,16 @@ RowCut BoxCutter::cutRow(Dexel& dexel, const Eigen::Vector3f& start, const Eigen
     for (int a = 0; a < 3 && shared; ++a) shared = a == k || !negativeZero(start[a]);
     if (!shared) return Cutter::cutRow(dexel, start, step, originStep, rays, count);
 
-    RowCut result;
     float interval[2];
     unsigned char faces[2];
-    if (!clip(start, k, interval, faces)) return result;
+    if (!clip(start, k, interval, faces)) return RowCut{};
     DexelNode entry, exit;
     nodes(interval, faces, entry, exit);
     const float lo[3] = {xmin, ymin, zmin};
     const float hi[3] = {xmax, ymax, zmax};
-    float along = start[k];
-    for (std::size_t n = 0; n < count; ++n) {
-        bool changed = false;
-        if (!rays[n].isEmpty() && !(along < lo[k] || along > hi[k])) {
-            dexel.data = rays + n;
-            changed = dexel.data->update(entry, exit, dexel);
-        }
-        result.any = result.any || changed;
-        result.last = changed;
-        along += step[k];
-        dexel.origin += originStep;
-    }
-    return result;
+    return walkRow(dexel, originStep, rays, count, start[k], step[k], [&](float along) {
+        return !(along < lo[k] || along > hi[k]) && dexel.data->update(entry, exit, dexel);
+    });
 }
 
 }  // namespace modifier

@@ -38,6 +38,10 @@ public:
     bool cut(Dexel& dexel, const Eigen::Vector3f& o) const override;
     // A row along y whose x alone puts it outside the radius misses.
     bool missesRow(const Eigen::Vector3f& start, const Eigen::Vector3f& step) const override;
+    // A row along y shares its chord: each ray is only checked against the
+    // radius.
+    RowCut cutRow(Dexel& dexel, const Eigen::Vector3f& start, const Eigen::Vector3f& step,
+                  const Eigen::Vector3f& originStep, DexelData* rays, std::size_t count) const override;
     void setDirection(const Eigen::Vector3f& u) override { upward = u[2] > 0.0f; }
 
     float r2;

@@ -101,43 +101,31 @@ RowCut RevolutionPerpCutter::cutRow(Dexel& dexel, const Vector3f& start, const V
     Normal2D n;
     Vector3f n1 = Vector3f::Zero(), n2 = Vector3f::Zero();
     const auto same = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
-    RowCut result;
-    float oz = start.z();
-    for (std::size_t k = 0; k < count; ++k) {
-        bool changed = false;
-        DexelData& ray = rays[k];
-        if (!ray.isEmpty() && !(oz < 0.0f || oz > height)) {
-            Normal2D m;
-            const float radius = radii.at(oz, m);
-            if (!known || !same(radius, r) || !same(m.nr, n.nr) || !same(m.nz, n.nz)) {
-                known = true;
-                nodes = false;
-                r = radius;
-                n = m;
-                const float D = r * r - c * c;
-                hit = D > 0.0f;
-                if (hit) {
-                    t1 = b - std::sqrt(D);
-                    t2 = b + std::sqrt(D);
-                    hit = t2 > t1;
-                }
-            }
-            if (hit && ray.wouldChange(t1, t2)) {
-                if (!nodes) {
-                    n1 = normalAt(t1, n);
-                    n2 = normalAt(t2, n);
-                    nodes = true;
-                }
-                dexel.data = &ray;
-                changed = subtractInterval(dexel, t1, n1, t2, n2);
+    return walkRow(dexel, originStep, rays, count, start.z(), step.z(), [&](float oz) {
+        if (oz < 0.0f || oz > height) return false;
+        Normal2D m;
+        const float radius = radii.at(oz, m);
+        if (!known || !same(radius, r) || !same(m.nr, n.nr) || !same(m.nz, n.nz)) {
+            known = true;
+            nodes = false;
+            r = radius;
+            n = m;
+            const float D = r * r - c * c;
+            hit = D > 0.0f;
+            if (hit) {
+                t1 = b - std::sqrt(D);
+                t2 = b + std::sqrt(D);
+                hit = t2 > t1;
             }
         }
-        result.any = result.any || changed;
-        result.last = changed;
-        oz += step.z();
-        dexel.origin += originStep;
-    }
-    return result;
+        if (!hit || !dexel.data->wouldChange(t1, t2)) return false;
+        if (!nodes) {
+            n1 = normalAt(t1, n);
+            n2 = normalAt(t2, n);
+            nodes = true;
+        }
+        return subtractInterval(dexel, t1, n1, t2, n2);
+    });
 }
 
 // ---------------------------------------------------------------------------

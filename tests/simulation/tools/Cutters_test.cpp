@@ -136,6 +136,31 @@ TEST(CylinderCutters, PerpendicularRowWalkCutsAsRayByRay) {
     rowtest::expectRowWalksAsRays(cutter, 2);
 }
 
+TEST(CylinderCutters, ParallelRowWalkCutsAsRayByRay) {
+    modifier::CylinderParallelCutter cutter(2, 10);
+    cutter.bottom = 0.5f;
+    const Vector3f step(0, 0.3f, 0);
+    const float inside = std::nextafter(2.0f, 0.0f);
+    const struct {
+        const char* name;
+        Vector3f u, start;
+    } rows[] = {
+        {"through the axis, upward", Z, {0, -3, -1}},
+        {"off the axis, downward", -Z, {1.2f, -3, 12}},
+        {"negative zeros", Z, {-0.0f, -3, -0.0f}},
+        {"grazing the wall", Z, {inside, -3, -1}},
+        {"outside", Z, {2.5f, -3, -1}},
+        {"y not a number", Z, {1, NAN, -1}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        rowtest::expectRowWalkAsRays(cutter, row.u, row.start, step);
+    }
+    // Exactly on the wall where y passes 0.
+    rowtest::expectRowWalkAsRays(cutter, Z, {2, -3, -1}, {0, 0.5f, 0});
+    rowtest::expectRowWalkAsRays(cutter, Z, {0.5f, -3, -1}, {0.01f, 0.3f, 0});
+}
+
 TEST(CylinderCutters, SkewRays) {
     modifier::CylinderSkewCutter cutter(2, 10);
     runCases(cutter, {
