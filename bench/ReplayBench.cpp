@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <iomanip>
 #include <iostream>
@@ -58,11 +60,34 @@ std::size_t peakRssBytes() {
     return static_cast<std::size_t>(usage.ru_maxrss) * 1024;  // kilobytes on Linux
 }
 
-// The windows each step's cuts walked, step by step: step k's are
-// windows[ends[k - 1]] to windows[ends[k]] (from 0 for the first).
-struct WindowLog {
-    std::vector<modifier::RayWindow> windows;
-    std::vector<std::size_t> ends;
+// The windows each step's cuts walked, step by step, kept in a temporary
+// file so that they do not count in the replay's peak RSS: per step, the
+// number of windows, then the windows.
+class WindowLog {
+public:
+    WindowLog() : file_(std::tmpfile(), &std::fclose) {}
+    bool usable() const { return file_ && !failed_; }
+
+    void append(const std::vector<modifier::RayWindow>& windows) {
+        const std::uint32_t n = static_cast<std::uint32_t>(windows.size());
+        failed_ = failed_ || !file_ || std::fwrite(&n, sizeof n, 1, file_.get()) != 1 ||
+                  std::fwrite(windows.data(), sizeof(modifier::RayWindow), n, file_.get()) != n;
+    }
+    void rewind() {
+        failed_ = failed_ || !file_ || std::fflush(file_.get()) != 0;
+        if (file_) std::rewind(file_.get());
+    }
+    // The next step's windows; false at the end or on a read error.
+    bool next(std::vector<modifier::RayWindow>& windows) {
+        std::uint32_t n = 0;
+        if (!usable() || std::fread(&n, sizeof n, 1, file_.get()) != 1) return false;
+        windows.resize(n);
+        return std::fread(windows.data(), sizeof(modifier::RayWindow), n, file_.get()) == n;
+    }
+
+private:
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file_;
+    bool failed_ = false;
 };
 
 struct Figures {
@@ -74,7 +99,7 @@ struct Figures {
     // The same pass timed right before each step instead, in a second
     // replay, on the rays as the step finds them; whether that replay's
     // steps walked the same windows.
-    double streamBeforeSeconds = 0;
+    double streamBeforeSeconds = -1;  // negative when not measured
     bool sameWindows = true;
     double movesCpu = 0, surfaceCpu = 0;  // CPU seconds of the same phases
     std::size_t peakRss = 0;              // right after the replay and its surface
@@ -105,8 +130,7 @@ Figures replay(const Program& p, modifier::WorkSpace& ws, modifier::WorkPiece& p
         cutting += s - c;
         for (const modifier::RayWindow& w : windows) f.rayVisits += static_cast<double>(w.rayCount());
         const Clock::time_point l = Clock::now();
-        log.windows.insert(log.windows.end(), windows.begin(), windows.end());
-        log.ends.push_back(log.windows.size());
+        log.append(windows);
         logging += Clock::now() - l;
         ++f.steps;
     };
@@ -150,17 +174,14 @@ bool sameWindow(const modifier::RayWindow& a, const modifier::RayWindow& b) {
 // find them, in whatever cache state the previous step left. The steps
 // themselves are not timed here.
 void timePassBefore(const Program& p, modifier::WorkSpace& ws, modifier::WorkPiece& piece, modifier::Tool& tool,
-                    const WindowLog& log, Figures& f) {
+                    WindowLog& log, Figures& f) {
     Clock::duration streaming{};
-    std::vector<modifier::RayWindow> windows;
+    std::vector<modifier::RayWindow> windows, logged;
     piece.indexRange.windowLog = &windows;
     double streamed = 0;
-    std::size_t k = 0;
+    log.rewind();
     const auto step = [&](const Vector3f& to) {
-        const std::size_t first = k == 0 ? 0 : log.ends[k - 1];
-        const std::size_t last = k < log.ends.size() ? log.ends[k] : first;
-        const std::vector<modifier::RayWindow> logged(log.windows.begin() + static_cast<std::ptrdiff_t>(first),
-                                                      log.windows.begin() + static_cast<std::ptrdiff_t>(last));
+        f.sameWindows = log.next(logged) && f.sameWindows;
         const Clock::time_point s = Clock::now();
         streamed += benchtools::streamWindows(piece, logged);
         streaming += Clock::now() - s;
@@ -169,13 +190,12 @@ void timePassBefore(const Program& p, modifier::WorkSpace& ws, modifier::WorkPie
         tool.setTransform(pose);
         windows.clear();
         ws.performWork();
-        f.sameWindows = f.sameWindows && k < log.ends.size() && windows.size() == logged.size() &&
+        f.sameWindows = f.sameWindows && windows.size() == logged.size() &&
                         std::equal(windows.begin(), windows.end(), logged.begin(), sameWindow);
-        ++k;
     };
     replay::walkMoves(p, piece.m_delta.minCoeff() / 2, step, [](std::size_t) {});
     piece.indexRange.windowLog = nullptr;
-    f.sameWindows = f.sameWindows && k == log.ends.size();
+    f.sameWindows = f.sameWindows && !log.next(logged);
     f.streamBeforeSeconds = seconds(streaming);
     if (!std::isfinite(streamed)) std::cout << "  (the streaming pass read a non-finite height)\n";
 }
@@ -201,7 +221,10 @@ void report(const Program& p, const modifier::WorkPiece& piece, const Figures& f
               << " s for a plain pass reading every segment of the rays each step's cuts walked, right after the step;"
               << " the steps took " << f.cuttingSeconds << " s, " << std::setprecision(2)
               << f.cuttingSeconds / f.streamSeconds << " x the pass\n";
-    std::cout << std::setprecision(3) << "  stream     " << f.streamBeforeSeconds
+    if (f.streamBeforeSeconds < 0)
+        std::cout << "  stream     not timed before the steps: the window log could not be kept\n";
+    else
+        std::cout << std::setprecision(3) << "  stream     " << f.streamBeforeSeconds
               << " s for the same pass right before each step instead (a second replay), on the rays as the step"
               << " finds them; the steps took " << std::setprecision(2) << f.cuttingSeconds / f.streamBeforeSeconds
               << " x that pass" << (f.sameWindows ? "" : " (the second replay walked other windows)") << "\n";
@@ -248,11 +271,13 @@ int run(const std::string& path, std::size_t redrawEvery, bool afterOthers) {
     const bool drawn = replay::writePicture(*piece, picture, 1024, 768, why);
 
     // The second replay, on a fresh stock, after the first piece is gone.
-    ws.clear();
-    log.str("");
-    if (!setUp(p, ws, piece, tool, log)) return 1;
-    timePassBefore(p, ws, *piece, *tool, windows, f);
-    log.str("");
+    if (windows.usable()) {
+        ws.clear();
+        log.str("");
+        if (!setUp(p, ws, piece, tool, log)) return 1;
+        timePassBefore(p, ws, *piece, *tool, windows, f);
+        log.str("");
+    }
     report(p, *piece, f, redrawEvery, afterOthers);
     std::cout << "  picture    " << (drawn ? picture : "skipped: " + why) << "\n";
     return 0;
