@@ -150,14 +150,20 @@ bool RevolutionParallelCutter::cut(Dexel& dexel, const Vector3f& o) const {
     const std::size_t n = crossings.size();
     if (n == 0 || n % 2 != 0) return false;
     auto normal = [&](const Solution& s) { return crossingNormal(ox, oy, s.nr, s.nz); };
+    // Most intervals remove nothing: settle those before working out the
+    // normals.
+    auto remove = [&](float t1, const Solution& a, float t2, const Solution& b) {
+        if (!(t2 > t1) || !dexel.data->wouldChange(t1, t2)) return false;
+        return subtractInterval(dexel, t1, normal(a), t2, normal(b));
+    };
     bool changed = false;
     for (std::size_t i = 0; i < n; i += 2) {
         if (upward) {
             const Solution &a = crossings[i], &b = crossings[i + 1];
-            changed |= subtractInterval(dexel, a.z - oz, normal(a), b.z - oz, normal(b));
+            changed |= remove(a.z - oz, a, b.z - oz, b);
         } else {
             const Solution &a = crossings[n - 1 - i], &b = crossings[n - 2 - i];
-            changed |= subtractInterval(dexel, oz - a.z, normal(a), oz - b.z, normal(b));
+            changed |= remove(oz - a.z, a, oz - b.z, b);
         }
     }
     return changed;
