@@ -67,11 +67,7 @@ ProfileRadii::ProfileRadii(const parametric::J2DProfileList& profile) : profile_
     }
 }
 
-float ProfileRadii::at(float y, Normal2D& n) const {
-    if (y > wallLow_ && y <= wallHigh_) {
-        n = {1.0f, 0.0f};
-        return wallRadius_;
-    }
+float ProfileRadii::lookUp(float y, Normal2D& n) const {
     std::uint32_t bits;
     std::memcpy(&bits, &y, sizeof bits);
     Entry& e = entries_[(bits * 2654435761u) >> 24];

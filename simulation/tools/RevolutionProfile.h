@@ -43,9 +43,17 @@ float getProfileRay(const parametric::J2DProfileList& profile, float y, Normal2D
 class ProfileRadii {
 public:
     explicit ProfileRadii(const parametric::J2DProfileList& profile);
-    float at(float y, Normal2D& n) const;
+    float at(float y, Normal2D& n) const {
+        if (y > wallLow_ && y <= wallHigh_) {
+            n = {1.0f, 0.0f};
+            return wallRadius_;
+        }
+        return lookUp(y, n);
+    }
 
 private:
+    float lookUp(float y, Normal2D& n) const;
+
 
     struct Entry {
         std::uint32_t bits = 0;  // the height's bit pattern
