@@ -276,6 +276,8 @@ void ShapeWalk::turnOutward(TopoDS_Shape& shell, double tolerance) {
 }
 
 void ShapeWalk::mesh(const TopoDS_Shape& shape) const {
+    // The parameters the mesher's plain form sets, and nothing else; the
+    // progress indicator only watches the heap.
     IMeshTools_Parameters parameters;
     parameters.Deflection = params->meshDeflection;
     parameters.Angle = params->meshAngle;
