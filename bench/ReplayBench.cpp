@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <iomanip>
 #include <iostream>
@@ -58,22 +60,59 @@ std::size_t peakRssBytes() {
     return static_cast<std::size_t>(usage.ru_maxrss) * 1024;  // kilobytes on Linux
 }
 
+// The windows each step's cuts walked, step by step, kept in a temporary
+// file so that they do not count in the replay's peak RSS: per step, the
+// number of windows, then the windows.
+class WindowLog {
+public:
+    WindowLog() : file_(std::tmpfile(), &std::fclose) {}
+    bool usable() const { return file_ && !failed_; }
+
+    void append(const std::vector<modifier::RayWindow>& windows) {
+        const std::uint32_t n = static_cast<std::uint32_t>(windows.size());
+        failed_ = failed_ || !file_ || std::fwrite(&n, sizeof n, 1, file_.get()) != 1 ||
+                  std::fwrite(windows.data(), sizeof(modifier::RayWindow), n, file_.get()) != n;
+    }
+    void rewind() {
+        failed_ = failed_ || !file_ || std::fflush(file_.get()) != 0;
+        if (file_) std::rewind(file_.get());
+    }
+    // The next step's windows; false at the end or on a read error.
+    bool next(std::vector<modifier::RayWindow>& windows) {
+        std::uint32_t n = 0;
+        if (!usable() || std::fread(&n, sizeof n, 1, file_.get()) != 1) return false;
+        windows.resize(n);
+        return std::fread(windows.data(), sizeof(modifier::RayWindow), n, file_.get()) == n;
+    }
+
+private:
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file_;
+    bool failed_ = false;
+};
+
 struct Figures {
     std::size_t moves = 0, steps = 0, redraws = 0, triangles = 0, memory = 0;
     double rayVisits = 0, movesSeconds = 0, redrawSeconds = 0, surfaceSeconds = 0;
     // The steps' own time, and that of a plain pass reading every segment of
     // the rays each step's cuts walked (not counted in the moves).
     double cuttingSeconds = 0, streamSeconds = 0;
+    // The same pass timed right before each step instead, in a second
+    // replay, on the rays as the step finds them; whether that replay's
+    // steps walked the same windows.
+    double streamBeforeSeconds = -1;  // negative when not measured
+    bool sameWindows = true;
     double movesCpu = 0, surfaceCpu = 0;  // CPU seconds of the same phases
+    std::size_t peakRss = 0;              // right after the replay and its surface
 };
 
-// Replays the program; the piece is left in `ws`.
+// Replays the program; the piece is left in `ws`, the windows of every step
+// in `log`.
 Figures replay(const Program& p, modifier::WorkSpace& ws, modifier::WorkPiece& piece, modifier::Tool& tool,
-               std::size_t redrawEvery) {
+               std::size_t redrawEvery, WindowLog& log) {
     Figures f;
     const Clock::time_point start = Clock::now();
     const double startCpu = cpuSeconds();
-    Clock::duration redrawing{}, cutting{}, streaming{};
+    Clock::duration redrawing{}, cutting{}, streaming{}, logging{};
     std::vector<modifier::RayWindow> windows;
     piece.indexRange.windowLog = &windows;
     double streamed = 0;
@@ -90,6 +129,9 @@ Figures replay(const Program& p, modifier::WorkSpace& ws, modifier::WorkPiece& p
         streaming += Clock::now() - s;
         cutting += s - c;
         for (const modifier::RayWindow& w : windows) f.rayVisits += static_cast<double>(w.rayCount());
+        const Clock::time_point l = Clock::now();
+        log.append(windows);
+        logging += Clock::now() - l;
         ++f.steps;
     };
     const auto moved = [&](std::size_t i) {
@@ -104,8 +146,11 @@ Figures replay(const Program& p, modifier::WorkSpace& ws, modifier::WorkPiece& p
     piece.indexRange.windowLog = nullptr;
     f.streamSeconds = seconds(streaming);
     f.cuttingSeconds = seconds(cutting);
-    f.movesSeconds = seconds(Clock::now() - start) - f.streamSeconds;
-    f.movesCpu = cpuSeconds() - startCpu - f.streamSeconds;  // the pass counted as fully on the processor
+    // Neither the pass nor the window log counts in the moves; both are
+    // taken as fully on the processor.
+    const double aside = f.streamSeconds + seconds(logging);
+    f.movesSeconds = seconds(Clock::now() - start) - aside;
+    f.movesCpu = cpuSeconds() - startCpu - aside;
     if (!std::isfinite(streamed)) std::cout << "  (the streaming pass read a non-finite height)\n";
     f.redrawSeconds = seconds(redrawing);
     f.moves = p.tips.size();
@@ -118,6 +163,41 @@ Figures replay(const Program& p, modifier::WorkSpace& ws, modifier::WorkPiece& p
     f.triangles = piece.getTriangleCount();
     f.memory = piece.getMemoryUsage();
     return f;
+}
+
+bool sameWindow(const modifier::RayWindow& a, const modifier::RayWindow& b) {
+    return std::equal(a.min, a.min + 3, b.min) && std::equal(a.max, a.max + 3, b.max);
+}
+
+// Replays the program again on a fresh stock, timing the pass over each
+// step's logged windows right before the step: the rays as the step will
+// find them, in whatever cache state the previous step left. The steps
+// themselves are not timed here.
+void timePassBefore(const Program& p, modifier::WorkSpace& ws, modifier::WorkPiece& piece, modifier::Tool& tool,
+                    WindowLog& log, Figures& f) {
+    Clock::duration streaming{};
+    std::vector<modifier::RayWindow> windows, logged;
+    piece.indexRange.windowLog = &windows;
+    double streamed = 0;
+    log.rewind();
+    const auto step = [&](const Vector3f& to) {
+        f.sameWindows = log.next(logged) && f.sameWindows;
+        const Clock::time_point s = Clock::now();
+        streamed += benchtools::streamWindows(piece, logged);
+        streaming += Clock::now() - s;
+        matrix::Transform pose = matrix::Transform::Identity();
+        pose.translation() = to;
+        tool.setTransform(pose);
+        windows.clear();
+        ws.performWork();
+        f.sameWindows = f.sameWindows && windows.size() == logged.size() &&
+                        std::equal(windows.begin(), windows.end(), logged.begin(), sameWindow);
+    };
+    replay::walkMoves(p, piece.m_delta.minCoeff() / 2, step, [](std::size_t) {});
+    piece.indexRange.windowLog = nullptr;
+    f.sameWindows = f.sameWindows && !log.next(logged);
+    f.streamBeforeSeconds = seconds(streaming);
+    if (!std::isfinite(streamed)) std::cout << "  (the streaming pass read a non-finite height)\n";
 }
 
 // `afterOthers`: programs replayed before in this process count in its peak
@@ -141,12 +221,36 @@ void report(const Program& p, const modifier::WorkPiece& piece, const Figures& f
               << " s for a plain pass reading every segment of the rays each step's cuts walked, right after the step;"
               << " the steps took " << f.cuttingSeconds << " s, " << std::setprecision(2)
               << f.cuttingSeconds / f.streamSeconds << " x the pass\n";
+    if (f.streamBeforeSeconds < 0)
+        std::cout << "  stream     not timed before the steps: the window log could not be kept\n";
+    else
+        std::cout << std::setprecision(3) << "  stream     " << f.streamBeforeSeconds
+              << " s for the same pass right before each step instead (a second replay), on the rays as the step"
+              << " finds them; the steps took " << std::setprecision(2) << f.cuttingSeconds / f.streamBeforeSeconds
+              << " x that pass" << (f.sameWindows ? "" : " (the second replay walked other windows)") << "\n";
     std::cout << std::setprecision(3) << "  surface    " << f.surfaceSeconds << " s (CPU " << f.surfaceCpu << " s), " << f.triangles
               << " triangles\n";
     std::cout << "  total      " << total << " s (CPU " << f.movesCpu + f.surfaceCpu << " s)\n";
     std::cout << std::setprecision(1) << "  memory     " << static_cast<double>(f.memory) / 1e6
-              << " MB (library figure), peak RSS " << static_cast<double>(peakRssBytes()) / 1e6 << " MB"
+              << " MB (library figure), peak RSS " << static_cast<double>(f.peakRss) / 1e6 << " MB"
               << (afterOthers ? " (with the programs replayed before)" : "") << "\n";
+}
+
+// Builds the program's stock and tool into `ws`; false, with the library's
+// diagnostic lines, when either cannot be built.
+bool setUp(const Program& p, modifier::WorkSpace& ws, modifier::WorkPiece*& piece, modifier::Tool*& tool,
+           const std::ostringstream& log) {
+    std::unique_ptr<modifier::WorkPiece> stock = replay::buildStock(p);
+    std::unique_ptr<modifier::Tool> made = stock ? replay::buildTool(p, ws.getPrecision()) : nullptr;
+    if (!stock || !made) {
+        std::cerr << p.name << ": the " << (stock ? "tool" : "stock") << " could not be built\n" << log.str();
+        return false;
+    }
+    piece = stock.get();
+    tool = made.get();
+    ws.addPiece(stock.release());
+    ws.addTool(made.release());
+    return true;
 }
 
 int run(const std::string& path, std::size_t redrawEvery, bool afterOthers) {
@@ -154,28 +258,28 @@ int run(const std::string& path, std::size_t redrawEvery, bool afterOthers) {
     std::ostringstream log;  // the library's diagnostic lines, shown only on failure
     geom::swapDiagnosticLog(log);
 
-    std::unique_ptr<modifier::WorkPiece> stock = replay::buildStock(p);
     modifier::WorkSpace ws(0.01f);
-    std::unique_ptr<modifier::Tool> made = stock ? replay::buildTool(p, ws.getPrecision()) : nullptr;
-    if (!stock || !made) {
-        std::cerr << p.name << ": the " << (stock ? "tool" : "stock") << " could not be built\n" << log.str();
-        return 1;
-    }
-    modifier::WorkPiece& piece = *stock;
-    modifier::Tool& tool = *made;
-    ws.addPiece(stock.release());
-    ws.addTool(made.release());
-
-    const Figures f = replay(p, ws, piece, tool, redrawEvery);
-    log.str("");
-    report(p, piece, f, redrawEvery, afterOthers);
+    modifier::WorkPiece* piece = nullptr;
+    modifier::Tool* tool = nullptr;
+    if (!setUp(p, ws, piece, tool, log)) return 1;
+    WindowLog windows;
+    Figures f = replay(p, ws, *piece, *tool, redrawEvery, windows);
+    f.peakRss = peakRssBytes();
 
     const std::string picture = std::string(SOLVANTO_PICTURES) + "/replay-" + p.name + ".png";
     std::string why;
-    if (replay::writePicture(piece, picture, 1024, 768, why))
-        std::cout << "  picture    " << picture << "\n";
-    else
-        std::cout << "  picture    skipped: " << why << "\n";
+    const bool drawn = replay::writePicture(*piece, picture, 1024, 768, why);
+
+    // The second replay, on a fresh stock, after the first piece is gone.
+    if (windows.usable()) {
+        ws.clear();
+        log.str("");
+        if (!setUp(p, ws, piece, tool, log)) return 1;
+        timePassBefore(p, ws, *piece, *tool, windows, f);
+        log.str("");
+    }
+    report(p, *piece, f, redrawEvery, afterOthers);
+    std::cout << "  picture    " << (drawn ? picture : "skipped: " + why) << "\n";
     return 0;
 }
 

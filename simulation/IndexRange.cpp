@@ -115,23 +115,14 @@ void IndexRange::dexelCut(Cutter* cutter, DexelData* family, Dexel& dexel) {
                 origin + static_cast<float>(si) * steps[i] + static_cast<float>(sj) * steps[j];
             Eigen::Vector3f rowOrigin = static_cast<float>(si) * spacingI + static_cast<float>(sj) * spacingJ;
             for (std::uint64_t a = si; a < ei; ++a) {
-                Eigen::Vector3f p = rowPoint;
                 dexel.origin = rowOrigin;
-                DexelData* ray = family + a * nj + sj;
-                for (std::uint64_t b = sj; b < ej; ++b, ++ray) {
-                    // An empty ray has nothing to lose: no cutter changes it.
-                    bool changed = false;
-                    if (!ray->isEmpty()) {
-                        dexel.data = ray;
-                        changed = cutter->cut(dexel, p);
-                    }
-                    if (b == ej - 1) columnCarry = columnCarry || changed;
-                    if (a == ei - 1) rowFlag = rowFlag || changed;
-                    if (a == ei - 1 && b == ej - 1) cornerCarry = cornerCarry || changed;
-                    changedCell = changedCell || changed;
-                    p += steps[j];
-                    dexel.origin += spacingJ;
+                const RowCut row = cutter->cutRow(dexel, rowPoint, steps[j], spacingJ, family + a * nj + sj, ej - sj);
+                columnCarry = columnCarry || row.last;
+                if (a == ei - 1) {
+                    rowFlag = rowFlag || row.any;
+                    cornerCarry = cornerCarry || row.last;
                 }
+                changedCell = changedCell || row.any;
                 rowPoint += steps[i];
                 rowOrigin += spacingI;
             }

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "geometry/Numeric.h"
+#include "simulation/tools/CutterNodes.h"
 
 namespace modifier {
 
@@ -24,13 +25,15 @@ bool getT(float lo, float hi, float o, float d, unsigned char face, unsigned cha
     return false;
 }
 
-bool BoxCutter::cut(Dexel& dexel, const Eigen::Vector3f& o) const {
+bool BoxCutter::clip(const Eigen::Vector3f& o, int skip, float interval[2], unsigned char faces[2]) const {
     constexpr float big = std::numeric_limits<float>::max();
-    float interval[2] = {-big, big};
-    unsigned char faces[2] = {0, 0};
+    interval[0] = -big;
+    interval[1] = big;
+    faces[0] = faces[1] = 0;
     const float lo[3] = {xmin, ymin, zmin};
     const float hi[3] = {xmax, ymax, zmax};
     for (unsigned char axis = 0; axis < 3; ++axis) {
+        if (axis == skip) continue;
         const float d = direction[axis];
         if (std::fabs(d) < geom::EPS16) {
             // Parallel to this pair of faces: inside between them or not at all.
@@ -39,17 +42,55 @@ bool BoxCutter::cut(Dexel& dexel, const Eigen::Vector3f& o) const {
             return false;
         }
     }
-    if (interval[0] == -big || interval[1] == big) return false;
+    return interval[0] != -big && interval[1] != big;
+}
 
-    DexelNode entry;
+void BoxCutter::nodes(const float interval[2], const unsigned char faces[2], DexelNode& entry, DexelNode& exit) const {
     entry.height = interval[0];
     entry.normal = Eigen::Vector3f::Zero();
     entry.normal[faces[0]] = direction[faces[0]] >= 0.0f ? 1.0f : -1.0f;
-    DexelNode exit;
     exit.height = interval[1];
     exit.normal = Eigen::Vector3f::Zero();
     exit.normal[faces[1]] = direction[faces[1]] >= 0.0f ? -1.0f : 1.0f;
+}
+
+bool BoxCutter::cut(Dexel& dexel, const Eigen::Vector3f& o) const {
+    float interval[2];
+    unsigned char faces[2];
+    // An unbounded interval (a ray inside the slabs of every axis it runs
+    // along) is no cut either.
+    if (!clip(o, -1, interval, faces)) return false;
+    DexelNode entry, exit;
+    nodes(interval, faces, entry, exit);
     return dexel.data->update(entry, exit, dexel);
+}
+
+RowCut BoxCutter::cutRow(Dexel& dexel, const Eigen::Vector3f& start, const Eigen::Vector3f& step,
+                         const Eigen::Vector3f& originStep, DexelData* rays, std::size_t count) const {
+    // A row that moves along one axis only, parallel to that axis's faces:
+    // the other two slabs give every ray the same interval (their
+    // coordinates keep their bits, a negative zero aside), and the moving
+    // coordinate only decides whether a ray lies between the faces.
+    int k = -1, moving = 0;
+    for (int a = 0; a < 3; ++a)
+        if (step[a] != 0.0f) {
+            k = a;
+            ++moving;
+        }
+    bool shared = moving == 1 && std::fabs(direction[k]) < geom::EPS16;
+    for (int a = 0; a < 3 && shared; ++a) shared = a == k || !negativeZero(start[a]);
+    if (!shared) return Cutter::cutRow(dexel, start, step, originStep, rays, count);
+
+    float interval[2];
+    unsigned char faces[2];
+    if (!clip(start, k, interval, faces)) return RowCut{};
+    DexelNode entry, exit;
+    nodes(interval, faces, entry, exit);
+    const float lo[3] = {xmin, ymin, zmin};
+    const float hi[3] = {xmax, ymax, zmax};
+    return walkRow(dexel, originStep, rays, count, start[k], step[k], [&](float along) {
+        return !(along < lo[k] || along > hi[k]) && dexel.data->update(entry, exit, dexel);
+    });
 }
 
 }  // namespace modifier

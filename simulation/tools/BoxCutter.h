@@ -14,6 +14,9 @@ public:
 
     // Subtracts the interval in which the ray lies inside the box.
     bool cut(Dexel& dexel, const Eigen::Vector3f& o) const override;
+    // A row along one axis that the rays run across shares one interval.
+    RowCut cutRow(Dexel& dexel, const Eigen::Vector3f& start, const Eigen::Vector3f& step,
+                  const Eigen::Vector3f& originStep, DexelData* rays, std::size_t count) const override;
     void setDirection(const Eigen::Vector3f& d) override { direction = d; }
 
     void setBounds(float x0, float x1, float y0, float y1, float z0, float z1) {
@@ -27,6 +30,14 @@ public:
 
     Eigen::Vector3f direction = Eigen::Vector3f::UnitZ();
     float xmin, xmax, ymin, ymax, zmin, zmax;
+
+private:
+    // The interval of the ray from o inside the slabs of every axis but
+    // `skip` (-1: all three), with the faces that bound it; false when the
+    // ray misses them or the interval is unbounded.
+    bool clip(const Eigen::Vector3f& o, int skip, float interval[2], unsigned char faces[2]) const;
+    // The entry and exit nodes of such an interval.
+    void nodes(const float interval[2], const unsigned char faces[2], DexelNode& entry, DexelNode& exit) const;
 };
 
 // One slab of the box: narrows interval (entry, exit) to the heights where

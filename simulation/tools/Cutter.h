@@ -2,11 +2,20 @@
 // A ray cutter: intersects one ray with a tool's volume and subtracts the
 // intervals inside it from the ray. Each tool owns its cutters.
 
+#include <cstddef>
+
 #include <Eigen/Core>
 
 #include "simulation/DexelData.h"
 
 namespace modifier {
+
+// What cutting a row of rays did: whether any ray changed, and whether the
+// row's last ray did.
+struct RowCut {
+    bool any = false;
+    bool last = false;
+};
 
 class Cutter {
 public:
@@ -22,6 +31,39 @@ public:
     // Called once per ray family before its walk, with the family's unit
     // axis in the cutter's frame.
     virtual void setDirection(const Eigen::Vector3f& direction) = 0;
+
+    // Whether cut() changes nothing on every ray of a row whose starts are
+    // `start`, then each the previous one plus `step` (single precision).
+    // True only when a test on the row as a whole rules every ray out; the
+    // walk then passes the row over. The default never does.
+    virtual bool missesRow(const Eigen::Vector3f& /*start*/, const Eigen::Vector3f& /*step*/) const {
+        return false;
+    }
+
+    // Cuts the `count` rays of a row, rays[0] first: the first starts at
+    // `start`, each next one at the previous start plus `step`, and the
+    // cursor's origin advances by `originStep` from its value on entry.
+    // Empty rays are passed over. The default rules the row out with
+    // missesRow or cuts it ray by ray; a cutter may instead work out once
+    // what the rays of a row share, with the same results.
+    virtual RowCut cutRow(Dexel& dexel, const Eigen::Vector3f& start, const Eigen::Vector3f& step,
+                          const Eigen::Vector3f& originStep, DexelData* rays, std::size_t count) const {
+        RowCut result;
+        if (missesRow(start, step)) return result;
+        Eigen::Vector3f p = start;
+        for (std::size_t n = 0; n < count; ++n) {
+            bool changed = false;
+            if (!rays[n].isEmpty()) {
+                dexel.data = rays + n;
+                changed = cut(dexel, p);
+            }
+            result.any = result.any || changed;
+            result.last = changed;
+            p += step;
+            dexel.origin += originStep;
+        }
+        return result;
+    }
 
 protected:
     Cutter() = default;

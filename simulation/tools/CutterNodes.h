@@ -2,11 +2,13 @@
 // The node pair a cutter hands to the subtraction, shared by the tool cutters.
 
 #include <cmath>
+#include <cstddef>
 #include <limits>
 
 #include <Eigen/Core>
 
 #include "simulation/DexelData.h"
+#include "simulation/tools/Cutter.h"
 
 namespace modifier {
 
@@ -60,6 +62,38 @@ inline bool clipPlane(float f, float g, const Eigen::Vector3f& nodeNormal, Bound
         out = {t, nodeNormal};
     }
     return in.t <= out.t;
+}
+
+// A zero with its sign bit set: adding a zero step turns it positive.
+inline bool negativeZero(float v) { return v == 0.0f && std::signbit(v); }
+
+// Whether every ray of a row (see Cutter::cutRow) starts at the first one's
+// x and y bit for bit: the step has no x or y part, and neither is a
+// negative zero.
+inline bool rowKeepsXY(const Eigen::Vector3f& start, const Eigen::Vector3f& step) {
+    return step[0] == 0.0f && step[1] == 0.0f && !negativeZero(start[0]) && !negativeZero(start[1]);
+}
+
+// Walks a row of rays for Cutter::cutRow when the rays differ only in one
+// coordinate of their start: `along` for the first ray, plus `step` for each
+// next one. cutRay(along) cuts the non-empty ray the cursor holds and tells
+// whether it changed.
+template <typename CutRay>
+RowCut walkRow(Dexel& dexel, const Eigen::Vector3f& originStep, DexelData* rays, std::size_t count, float along,
+               float step, CutRay cutRay) {
+    RowCut result;
+    for (std::size_t n = 0; n < count; ++n) {
+        bool changed = false;
+        if (!rays[n].isEmpty()) {
+            dexel.data = rays + n;
+            changed = cutRay(along);
+        }
+        result.any = result.any || changed;
+        result.last = changed;
+        along += step;
+        dexel.origin += originStep;
+    }
+    return result;
 }
 
 // Subtracts the tool interval [entry.t, exit.t] from the cursor's ray. Passes

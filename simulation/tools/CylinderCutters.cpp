@@ -29,6 +29,61 @@ bool CylinderPerpCutter::cut(Dexel& dexel, const Eigen::Vector3f& o) const {
     return removeInterval(dexel, wallBound(b - s, o, ux, uy, r), wallBound(b + s, o, ux, uy, r));
 }
 
+bool CylinderPerpCutter::missesRow(const Eigen::Vector3f& start, const Eigen::Vector3f& step) const {
+    // Adding a zero step leaves x and y as they are (up to the sign of a
+    // zero, which c * c does not see): every ray of the row has the first
+    // one's D.
+    if (step[0] != 0.0f || step[1] != 0.0f) return false;
+    const float c = ux * start[1] - start[0] * uy;
+    const float D = r2 - c * c;
+    return !(D > 0.0f);
+}
+
+RowCut CylinderPerpCutter::cutRow(Dexel& dexel, const Eigen::Vector3f& start, const Eigen::Vector3f& step,
+                                  const Eigen::Vector3f& originStep, DexelData* rays, std::size_t count) const {
+    if (!rowKeepsXY(start, step)) return Cutter::cutRow(dexel, start, step, originStep, rays, count);
+    const float c = ux * start[1] - start[0] * uy;
+    const float D = r2 - c * c;
+    if (!(D > 0.0f)) return RowCut{};
+    const float b = -(start[0] * ux + start[1] * uy);
+    const float s = std::sqrt(D);
+    const float t1 = b - s, t2 = b + s;
+    // The wall nodes, worked out for the first ray that loses material.
+    Bound entry{0.0f, Eigen::Vector3f::Zero()}, exit = entry;
+    bool nodes = false;
+    return walkRow(dexel, originStep, rays, count, start[2], step[2], [&](float z) {
+        if (z < bottom || z > height || !dexel.data->wouldChange(t1, t2)) return false;
+        if (!nodes) {
+            entry = wallBound(t1, start, ux, uy, r);
+            exit = wallBound(t2, start, ux, uy, r);
+            nodes = true;
+        }
+        return removeInterval(dexel, entry, exit);
+    });
+}
+
+bool CylinderParallelCutter::missesRow(const Eigen::Vector3f& start, const Eigen::Vector3f& step) const {
+    // With x fixed, x^2 + y^2 rounds to no less than x^2 for any y that is
+    // not NaN; finite start and step keep y from becoming NaN.
+    if (step[0] != 0.0f || !std::isfinite(start[1]) || !std::isfinite(step[1])) return false;
+    return start[0] * start[0] > r2;
+}
+
+RowCut CylinderParallelCutter::cutRow(Dexel& dexel, const Eigen::Vector3f& start, const Eigen::Vector3f& step,
+                                      const Eigen::Vector3f& originStep, DexelData* rays, std::size_t count) const {
+    // x and z keep their bits along the row (a negative z aside, whose sign
+    // the first step would change); y decides whether a ray is inside.
+    if (step[0] != 0.0f || step[2] != 0.0f || negativeZero(start[2]))
+        return Cutter::cutRow(dexel, start, step, originStep, rays, count);
+    if (missesRow(start, step)) return RowCut{};
+    const float oz = start[2];
+    const Bound entry = upward ? Bound{bottom - oz, kBaseNodeNormal} : Bound{oz - height, kTopNodeNormal};
+    const Bound exit = upward ? Bound{height - oz, kTopNodeNormal} : Bound{oz - bottom, kBaseNodeNormal};
+    const float x2 = start[0] * start[0];
+    return walkRow(dexel, originStep, rays, count, start[1], step[1],
+                   [&](float y) { return !(x2 + y * y > r2) && removeInterval(dexel, entry, exit); });
+}
+
 bool CylinderParallelCutter::cut(Dexel& dexel, const Eigen::Vector3f& o) const {
     if (o[0] * o[0] + o[1] * o[1] > r2) return false;
     if (upward) return removeInterval(dexel, {bottom - o[2], kBaseNodeNormal}, {height - o[2], kTopNodeNormal});

@@ -14,6 +14,13 @@ class CylinderPerpCutter : public Cutter {
 public:
     CylinderPerpCutter(float r, float h) : r(r), r2(r * r), height(h) {}
     bool cut(Dexel& dexel, const Eigen::Vector3f& o) const override;
+    // A row along the axis keeps its distance from the axis: it misses when
+    // its first ray does.
+    bool missesRow(const Eigen::Vector3f& start, const Eigen::Vector3f& step) const override;
+    // A row along the axis shares its chord and wall normals: worked out
+    // once, then each ray's height is checked against the z range.
+    RowCut cutRow(Dexel& dexel, const Eigen::Vector3f& start, const Eigen::Vector3f& step,
+                  const Eigen::Vector3f& originStep, DexelData* rays, std::size_t count) const override;
     // Keeps ux and uy; the ray is taken as lying across the axis.
     void setDirection(const Eigen::Vector3f& u) override {
         ux = u[0];
@@ -29,6 +36,12 @@ class CylinderParallelCutter : public Cutter {
 public:
     CylinderParallelCutter(float r, float h) : r2(r * r), height(h) {}
     bool cut(Dexel& dexel, const Eigen::Vector3f& o) const override;
+    // A row along y whose x alone puts it outside the radius misses.
+    bool missesRow(const Eigen::Vector3f& start, const Eigen::Vector3f& step) const override;
+    // A row along y shares its chord: each ray is only checked against the
+    // radius.
+    RowCut cutRow(Dexel& dexel, const Eigen::Vector3f& start, const Eigen::Vector3f& step,
+                  const Eigen::Vector3f& originStep, DexelData* rays, std::size_t count) const override;
     void setDirection(const Eigen::Vector3f& u) override { upward = u[2] > 0.0f; }
 
     float r2;

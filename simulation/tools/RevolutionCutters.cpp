@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <typeinfo>
 #include <utility>
 
 #include "geometry/J2DArc.h"
 #include "geometry/J2DLine.h"
 #include "geometry/Numeric.h"
+#include "simulation/tools/CutterNodes.h"
 #include "simulation/tools/RevolutionArcTester.h"
 #include "simulation/tools/RevolutionProfile.h"
 
@@ -85,6 +87,47 @@ bool RevolutionPerpCutter::cut(Dexel& dexel, const Vector3f& o) const {
     return subtractInterval(dexel, t1, normalAt(t1), t2, normalAt(t2));
 }
 
+RowCut RevolutionPerpCutter::cutRow(Dexel& dexel, const Vector3f& start, const Vector3f& step,
+                                    const Vector3f& originStep, DexelData* rays, std::size_t count) const {
+    if (!rowKeepsXY(start, step)) return Cutter::cutRow(dexel, start, step, originStep, rays, count);
+    const float ox = start.x(), oy = start.y();
+    const float c = oy * ux - ox * uy;
+    const float b = -(ox * ux + oy * uy);
+    auto normalAt = [&](float t, const Normal2D& n) { return crossingNormal(ox + t * ux, oy + t * uy, n.nr, n.nz); };
+    // What the last ray's radius and normal gave: the chord, whether it holds
+    // material to remove, and its nodes once worked out.
+    bool known = false, hit = false, nodes = false;
+    float r = 0.0f, t1 = 0.0f, t2 = 0.0f;
+    Normal2D n;
+    Vector3f n1 = Vector3f::Zero(), n2 = Vector3f::Zero();
+    const auto same = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    return walkRow(dexel, originStep, rays, count, start.z(), step.z(), [&](float oz) {
+        if (oz < 0.0f || oz > height) return false;
+        Normal2D m;
+        const float radius = radii.at(oz, m);
+        if (!known || !same(radius, r) || !same(m.nr, n.nr) || !same(m.nz, n.nz)) {
+            known = true;
+            nodes = false;
+            r = radius;
+            n = m;
+            const float D = r * r - c * c;
+            hit = D > 0.0f;
+            if (hit) {
+                t1 = b - std::sqrt(D);
+                t2 = b + std::sqrt(D);
+                hit = t2 > t1;
+            }
+        }
+        if (!hit || !dexel.data->wouldChange(t1, t2)) return false;
+        if (!nodes) {
+            n1 = normalAt(t1, n);
+            n2 = normalAt(t2, n);
+            nodes = true;
+        }
+        return subtractInterval(dexel, t1, n1, t2, n2);
+    });
+}
+
 // ---------------------------------------------------------------------------
 
 RevolutionParallelCutter::RevolutionParallelCutter(const parametric::J2DProfileList& profile, float height,
@@ -107,14 +150,20 @@ bool RevolutionParallelCutter::cut(Dexel& dexel, const Vector3f& o) const {
     const std::size_t n = crossings.size();
     if (n == 0 || n % 2 != 0) return false;
     auto normal = [&](const Solution& s) { return crossingNormal(ox, oy, s.nr, s.nz); };
+    // Most intervals remove nothing: settle those before working out the
+    // normals.
+    auto remove = [&](float t1, const Solution& a, float t2, const Solution& b) {
+        if (!(t2 > t1) || !dexel.data->wouldChange(t1, t2)) return false;
+        return subtractInterval(dexel, t1, normal(a), t2, normal(b));
+    };
     bool changed = false;
     for (std::size_t i = 0; i < n; i += 2) {
         if (upward) {
             const Solution &a = crossings[i], &b = crossings[i + 1];
-            changed |= subtractInterval(dexel, a.z - oz, normal(a), b.z - oz, normal(b));
+            changed |= remove(a.z - oz, a, b.z - oz, b);
         } else {
             const Solution &a = crossings[n - 1 - i], &b = crossings[n - 2 - i];
-            changed |= subtractInterval(dexel, oz - a.z, normal(a), oz - b.z, normal(b));
+            changed |= remove(oz - a.z, a, oz - b.z, b);
         }
     }
     return changed;

@@ -23,6 +23,11 @@ class RevolutionPerpCutter : public Cutter {
 public:
     RevolutionPerpCutter(const parametric::J2DProfileList& profile, float height);
     bool cut(Dexel& dexel, const Eigen::Vector3f& o) const override;
+    // A row along the axis keeps its distance from the axis: its rays share
+    // a chord, and its nodes, wherever the profile's radius and normal are
+    // those of the previous ray (along a straight wall).
+    RowCut cutRow(Dexel& dexel, const Eigen::Vector3f& start, const Eigen::Vector3f& step,
+                  const Eigen::Vector3f& originStep, DexelData* rays, std::size_t count) const override;
     void setDirection(const Eigen::Vector3f& u) override;
 
 private:

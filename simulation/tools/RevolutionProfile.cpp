@@ -45,7 +45,29 @@ float getProfileRay(const parametric::J2DProfileList& profile, float y, Normal2D
     return 0.0f;
 }
 
-float ProfileRadii::at(float y, Normal2D& n) const {
+ProfileRadii::ProfileRadii(const parametric::J2DProfileList& profile) : profile_(profile) {
+    // getProfileRay takes the first element ending at or above y: the heights
+    // above every earlier element's end, up to the element's own end.
+    float below = -INFINITY;
+    for (const JA2DProfile* e : profile) {
+        if (std::isnan(e->p1.y)) return;
+        if (typeid(*e) == typeid(J2DLine)) {
+            const auto* line = static_cast<const J2DLine*>(e);
+            // The lookup gives p0.x at or below the start, p1.x above: the
+            // same bits when the line is vertical.
+            const bool vertical = line->direction.x() == 0.0f &&
+                                  std::memcmp(&line->p0.x, &line->p1.x, sizeof(float)) == 0;
+            if (vertical && e->p1.y > below && !(e->p1.y - below <= wallHigh_ - wallLow_)) {
+                wallLow_ = below;
+                wallHigh_ = e->p1.y;
+                wallRadius_ = line->p1.x;
+            }
+        }
+        below = std::max(below, e->p1.y);
+    }
+}
+
+float ProfileRadii::lookUp(float y, Normal2D& n) const {
     std::uint32_t bits;
     std::memcpy(&bits, &y, sizeof bits);
     Entry& e = entries_[(bits * 2654435761u) >> 24];

@@ -4,6 +4,7 @@
 // there, and the crossings of a line parallel to the axis with the solid.
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -41,10 +42,19 @@ float getProfileRay(const parametric::J2DProfileList& profile, float y, Normal2D
 // must stay as it is for the object's life, as a tool's own profile does.
 class ProfileRadii {
 public:
-    explicit ProfileRadii(const parametric::J2DProfileList& profile) : profile_(profile) {}
-    float at(float y, Normal2D& n) const;
+    explicit ProfileRadii(const parametric::J2DProfileList& profile);
+    float at(float y, Normal2D& n) const {
+        if (y > wallLow_ && y <= wallHigh_) {
+            n = {1.0f, 0.0f};
+            return wallRadius_;
+        }
+        return lookUp(y, n);
+    }
 
 private:
+    float lookUp(float y, Normal2D& n) const;
+
+
     struct Entry {
         std::uint32_t bits = 0;  // the height's bit pattern
         bool filled = false;
@@ -53,6 +63,10 @@ private:
     };
     const parametric::J2DProfileList& profile_;
     mutable std::array<Entry, 256> entries_{};
+    // The heights (wallLow_, wallHigh_] whose lookup falls to one vertical
+    // line (a shank): there the radius is wallRadius_ and the normal purely
+    // radial, asked of nothing. The longest such run; none when empty.
+    float wallLow_ = INFINITY, wallHigh_ = -INFINITY, wallRadius_ = 0.0f;
 };
 
 // Appends, in ascending height, the crossings of the line at distance rho

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "RowWalkCheck.h"
 #include "SimulationTestUtil.h"
 #include "geometry/JParametric.h"
 #include "simulation/tools/BoxCutter.h"
@@ -49,6 +50,17 @@ TEST(BoxCutter, ParallelRaysAreInsideUpToTheFaces) {
     EXPECT_TRUE(cutter.cut(onFace.cursor, Eigen::Vector3f(1, 0, -5)));
     EXPECT_FALSE(cutter.cut(beyond.cursor, Eigen::Vector3f(std::nextafter(1.0f, 2.0f), 0, -5)));
     EXPECT_EQ(intervals(beyond.data), (std::vector<Interval>{{-100, 100}}));
+}
+
+TEST(BoxCutter, RowWalkCutsAsRayByRay) {
+    BoxCutter cutter(-2, 2, -2, 2, 0.5f, 10);
+    rowtest::expectRowWalksAsRays(cutter, 2);
+    // Rows along x of rays across x, as a sideways sweep's box sees the
+    // rays across the tool axis; one from a negative zero.
+    const Eigen::Vector3f across(0, 0.6f, 0.8f);
+    rowtest::expectRowWalkAsRays(cutter, across, {-3, 0.1f, 1}, {0.7f, 0, 0});
+    rowtest::expectRowWalkAsRays(cutter, across, {-3, -0.0f, 1}, {0.7f, 0, 0});
+    rowtest::expectRowWalkAsRays(cutter, -across, {4, 0.1f, 3}, {-0.7f, 0, 0});
 }
 
 TEST(BoxCutter, OnlyWhatLiesAheadOfTheStartCounts) {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "RevolutionTestUtil.h"
+#include "RowWalkCheck.h"
 #include "simulation/tools/RevolutionCutters.h"
 #include "simulation/tools/RevolutionSweptCutters.h"
 
@@ -47,6 +48,17 @@ TEST(RevolutionPerpCutter, BasePlaneTopPlaneAndTangent) {
     expectGone(gone(cutter, {-5, 0.5f, 8.001f}, u), {});
     expectGone(gone(cutter, {-5, 0.5f, -0.001f}, u), {});
     expectGone(gone(cutter, {-5, 3, 2}, u), {});  // tangent
+}
+
+TEST(RevolutionPerpCutter, RowWalkCutsAsRayByRay) {
+    // A ball nose (a changing radius, then a straight shank) and steps.
+    J2DProfileList ballNose, steps;
+    revtest::ballNose(ballNose, 2, 10);
+    stepped(steps);
+    for (const J2DProfileList* profile : {&ballNose, &steps}) {
+        modifier::RevolutionPerpCutter cutter(*profile, revtest::profileHeight(*profile));
+        rowtest::expectRowWalksAsRays(cutter, 2);
+    }
 }
 
 TEST(RevolutionParallelCutter, WidestAndNarrowestRadius) {

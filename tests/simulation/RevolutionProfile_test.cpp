@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "RevolutionTestUtil.h"
@@ -61,12 +62,15 @@ TEST(RevolutionProfile, RadiusAboveEveryElementIsZero) {
 // The remembered lookup gives the plain lookup's radius and normal bit for
 // bit, heights asked again or colliding in its table included, and a default
 // normal above every element whatever the caller's normal held.
-TEST(RevolutionProfile, RememberedRadiiEqualThePlainLookup) {
-    J2DProfileList p;
-    revtest::bullNose(p, 3, 1, 8);
+// Every height asked twice (remembered the second time), the heights just
+// around every element's ends included: the same bits as the plain lookup.
+void expectRadiiAsPlainLookup(const J2DProfileList& p) {
     const modifier::ProfileRadii radii(p);
-    std::vector<float> heights = {-0.0f, 0.0f, 0.5f, 1.0f, 8.0f, 8.5f, -1.0f, std::nanf("")};
+    std::vector<float> heights = {-0.0f, 0.0f, 0.5f, 1.0f, 8.0f, 8.5f, -1.0f, std::nanf(""), INFINITY, -INFINITY};
     for (int i = 0; i < 2000; ++i) heights.push_back(0.004f * static_cast<float>(i * 37 % 2003));
+    for (const auto* e : p)
+        for (const float end : {e->p0.y, e->p1.y})
+            heights.insert(heights.end(), {std::nextafter(end, -INFINITY), end, std::nextafter(end, INFINITY)});
     const auto bits = [](float f) {
         std::uint32_t b;
         std::memcpy(&b, &f, sizeof b);
@@ -80,6 +84,24 @@ TEST(RevolutionProfile, RememberedRadiiEqualThePlainLookup) {
             EXPECT_EQ(bits(got.nr), bits(expected.nr)) << "height " << y;
             EXPECT_EQ(bits(got.nz), bits(expected.nz)) << "height " << y;
         }
+    }
+}
+
+TEST(RevolutionProfile, RememberedRadiiEqualThePlainLookup) {
+    // Shanks, steps, tapers and arcs, and a profile whose only vertical
+    // line starts it (no element below).
+    J2DProfileList bullNose, ballNose, steps, openWall;
+    revtest::bullNose(bullNose, 3, 1, 8);
+    revtest::ballNose(ballNose, 1.5875f, 25.4f);
+    stepped(steps);
+    revtest::addLines(openWall, {{2, 0}, {2, 5}, {0, 5}});
+    for (const J2DProfileList* p : {&bullNose, &ballNose, &steps, &openWall}) expectRadiiAsPlainLookup(*p);
+    std::mt19937 rng(20);
+    for (int i = 0; i < 30; ++i) {
+        J2DProfileList p;
+        revtest::randomProfile(rng, p);
+        SCOPED_TRACE(i);
+        expectRadiiAsPlainLookup(p);
     }
 }
 

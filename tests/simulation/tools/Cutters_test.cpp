@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "../RowWalkCheck.h"
 #include "../SimulationTestUtil.h"
 #include "simulation/tools/ConeCutters.h"
 #include "simulation/tools/CylinderCutters.h"
@@ -75,6 +76,89 @@ TEST(CylinderCutters, ParallelRays) {
         {"on the wall", Z, {2, 0, -2}, true, 2, 12, Z, -Z},
         {"outside the wall", Z, {2.001f, 0, -2}, false, 0, 0, Z, Z},
     });
+}
+
+struct RowCase {
+    const char* name;
+    Vector3f u, start, step;
+    bool misses;
+};
+
+// A row the cutter rules out as a whole must hold no ray that the cutter
+// changes: every ray of it, walked as the piece walks a row, stays uncut.
+void runRowCases(modifier::Cutter& cutter, const std::vector<RowCase>& cases) {
+    for (const RowCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        cutter.setDirection(c.u);
+        EXPECT_EQ(cutter.missesRow(c.start, c.step), c.misses);
+        if (!c.misses) continue;
+        Vector3f o = c.start;
+        for (int n = 0; n < 64; ++n, o += c.step) {
+            CutterRay ray;
+            EXPECT_FALSE(cutter.cut(ray.cursor, o)) << n;
+            expectUncut(ray);
+        }
+    }
+}
+
+TEST(CylinderCutters, PerpendicularRowsAlongTheAxis) {
+    modifier::CylinderPerpCutter cutter(2, 10);
+    const float past = std::nextafter(2.0f, 3.0f), short_ = std::nextafter(2.0f, 1.0f);
+    runRowCases(cutter, {
+        {"outside the wall", X, {-5, 2.5f, -1}, {0, 0, 0.3f}, true},
+        {"tangent to the wall", X, {-5, 2, -1}, {0, 0, 0.3f}, true},
+        {"just past the wall, downward", Y, {past, 5, 12}, {0, 0, -0.3f}, true},
+        {"just inside the wall", X, {-5, short_, -1}, {0, 0, 0.3f}, false},
+        {"through the axis", Y, {0, -5, -1}, {0, 0, 0.3f}, false},
+        {"a negative zero start", Y, {-0.0f, -5, -1}, {0, 0, 0.3f}, false},
+        {"a row leaving the axis direction", X, {-5, 2.5f, -1}, {0, -0.1f, 0.3f}, false},
+        {"not a number", X, {-5, NAN, -1}, {0, 0, 0.3f}, true},
+    });
+}
+
+TEST(CylinderCutters, ParallelRowsAcrossTheAxis) {
+    modifier::CylinderParallelCutter cutter(2, 10);
+    const float past = std::nextafter(2.0f, 3.0f);
+    runRowCases(cutter, {
+        {"x past the wall", Z, {past, -6, -2}, {0, 0.3f, 0}, true},
+        {"x past the wall on the other side, downward", -Z, {-2.5f, -6, 20}, {0, 0.3f, 0}, true},
+        {"x on the wall", Z, {2, -6, -2}, {0, 0.3f, 0}, false},
+        {"x inside", Z, {1, -6, -2}, {0, 0.3f, 0}, false},
+        {"a row that also moves in x", Z, {2.5f, -6, -2}, {-0.1f, 0.3f, 0}, false},
+        {"y not a number", Z, {2.5f, NAN, -2}, {0, 0.3f, 0}, false},
+        {"a step not a number", Z, {2.5f, -6, -2}, {0, NAN, 0}, false},
+    });
+}
+
+TEST(CylinderCutters, PerpendicularRowWalkCutsAsRayByRay) {
+    modifier::CylinderPerpCutter cutter(2, 10);
+    cutter.bottom = 0.5f;
+    rowtest::expectRowWalksAsRays(cutter, 2);
+}
+
+TEST(CylinderCutters, ParallelRowWalkCutsAsRayByRay) {
+    modifier::CylinderParallelCutter cutter(2, 10);
+    cutter.bottom = 0.5f;
+    const Vector3f step(0, 0.3f, 0);
+    const float inside = std::nextafter(2.0f, 0.0f);
+    const struct {
+        const char* name;
+        Vector3f u, start;
+    } rows[] = {
+        {"through the axis, upward", Z, {0, -3, -1}},
+        {"off the axis, downward", -Z, {1.2f, -3, 12}},
+        {"negative zeros", Z, {-0.0f, -3, -0.0f}},
+        {"grazing the wall", Z, {inside, -3, -1}},
+        {"outside", Z, {2.5f, -3, -1}},
+        {"y not a number", Z, {1, NAN, -1}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        rowtest::expectRowWalkAsRays(cutter, row.u, row.start, step);
+    }
+    // Exactly on the wall where y passes 0.
+    rowtest::expectRowWalkAsRays(cutter, Z, {2, -3, -1}, {0, 0.5f, 0});
+    rowtest::expectRowWalkAsRays(cutter, Z, {0.5f, -3, -1}, {0.01f, 0.3f, 0});
 }
 
 TEST(CylinderCutters, SkewRays) {
