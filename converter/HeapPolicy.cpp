@@ -1,8 +1,6 @@
 #include "converter/HeapPolicy.h"
 
-#include <cstddef>
-#include <cstdlib>
-#include <vector>
+#include <sys/resource.h>
 
 #if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
 #define SOLVANTO_GLIBC_HEAP 1
@@ -19,10 +17,19 @@ bool tuned = false;
 constexpr int READING_MMAP_THRESHOLD = 128 * 1024;
 constexpr int MESHING_MMAP_THRESHOLD = 32 * 1024 * 1024;
 constexpr int MESHING_TRIM_THRESHOLD = 256 * 1024 * 1024;
-// What stays resident for the mesher when the rest is given back: 16 MiB in
-// blocks of the mesher's own size.
-constexpr std::size_t MESHER_BLOCK_SIZE = 512 * 1024;
-constexpr int MESHING_RESERVE_BLOCKS = 32;
+// The peak is looked at on every this many calls of
+// releaseHeapWhenGrowing() (a system call each time).
+constexpr unsigned WATCH_INTERVAL = 8;
+
+// While true, releaseHeapWhenGrowing() watches for a new peak.
+bool watching = false;
+unsigned watchCalls = 0;
+long readingPeakKiB = 0;
+
+long peakResidentKiB() {
+    struct rusage usage {};
+    return ::getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_maxrss : 0;
+}
 #endif
 
 }  // namespace
@@ -39,18 +46,28 @@ void tuneHeapForReading() {
 void tuneHeapForMeshing() {
     if (!tuned) return;
 #ifdef SOLVANTO_GLIBC_HEAP
-    // Blocks held across the trim stay resident: the mesher, whose
-    // allocators take blocks of this size, finds them in place instead of
-    // faulting fresh pages in.
     mallopt(M_MMAP_THRESHOLD, MESHING_MMAP_THRESHOLD);
-    std::vector<void*> held;
-    held.reserve(MESHING_RESERVE_BLOCKS);
-    for (int i = 0; i < MESHING_RESERVE_BLOCKS; ++i)
-        if (void* block = std::malloc(MESHER_BLOCK_SIZE)) held.push_back(block);
-    malloc_trim(0);
     mallopt(M_TRIM_THRESHOLD, MESHING_TRIM_THRESHOLD);
-    for (void* block : held) std::free(block);
+    readingPeakKiB = peakResidentKiB();
+    watching = readingPeakKiB > 0;
+    watchCalls = 0;
 #endif
 }
+
+void releaseHeapWhenGrowing() {
+#ifdef SOLVANTO_GLIBC_HEAP
+    if (!watching || ++watchCalls % WATCH_INTERVAL != 0) return;
+    if (peakResidentKiB() <= readingPeakKiB) return;
+    watching = false;
+    malloc_trim(0);
+#endif
+}
+
+Standard_Boolean HeapWatch::UserBreak() {
+    releaseHeapWhenGrowing();
+    return Standard_False;
+}
+
+void HeapWatch::Show(const Message_ProgressScope&, const Standard_Boolean) {}
 
 }  // namespace converter

@@ -7,8 +7,11 @@
 // the heap's top and grown back for the next face (a system call and fresh
 // zeroed pages each time).
 //
-// Only the programs call these; code run inside another process (the tests)
-// leaves that process's heap as it is.
+// Only the programs call tuneHeapForReading(); code run inside another
+// process (the tests) leaves that process's heap as it is, and the other
+// calls then do nothing.
+
+#include <Message_ProgressIndicator.hxx>
 
 namespace converter {
 
@@ -17,12 +20,27 @@ namespace converter {
 // in the heap.
 void tuneHeapForReading();
 
-// When the reader is gone and the meshing starts: gives the pages that the
-// reader freed back to the system, but for 16 MiB kept resident for the
-// mesher, so that the mesher's peak does not stack on the reader's leftovers;
-// then keeps the heap from shrinking and takes blocks up to 32 MiB from it, so
-// that the mesher reuses its own freed memory. Does nothing unless
-// tuneHeapForReading() ran.
+// When the reader is gone and the meshing starts: keeps the heap from
+// shrinking and takes blocks up to 32 MiB from it, so that the mesher reuses
+// its own freed memory; and notes the peak resident size so far (that of the
+// reading) for releaseHeapWhenGrowing().
 void tuneHeapForMeshing();
+
+// Called often while the shapes are meshed and turned into face sets. The
+// first time the process's peak resident size grows beyond the one noted by
+// tuneHeapForMeshing(), gives the free pages inside the heap (those the
+// reader left and the mesher did not take) back to the system, so that the
+// rest of the meshing does not stack its peak on them. A model whose meshing
+// fits into the reader's leftovers never pays for that.
+void releaseHeapWhenGrowing();
+
+// Progress indicator for the CAD library's long loops (meshing, sewing):
+// shows nothing; its break test, which those loops ask for face after face,
+// calls releaseHeapWhenGrowing().
+class HeapWatch : public Message_ProgressIndicator {
+public:
+    Standard_Boolean UserBreak() override;
+    void Show(const Message_ProgressScope& scope, const Standard_Boolean force) override;
+};
 
 }  // namespace converter

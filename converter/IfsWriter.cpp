@@ -19,6 +19,14 @@ void putBigEndian32(std::uint32_t bits, unsigned char* out) {
     out[3] = static_cast<unsigned char>(bits);
 }
 
+void putInt(int value, unsigned char* out) { putBigEndian32(static_cast<std::uint32_t>(value), out); }
+
+void putFloat(float value, unsigned char* out) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    putBigEndian32(bits, out);
+}
+
 std::string systemError(const std::string& what, const std::string& path) {
     return what + " '" + path + "': " + std::strerror(errno);
 }
@@ -168,8 +176,10 @@ bool IfsWriter::close() {
     }
     if (!failed) flushBuffer();
     if (std::fflush(file) != 0 || std::ferror(file)) markFailed(systemError("cannot write", targetPath));
-    // The data reaches the disk before the name does.
-    if (!failed && !tempPath.empty() && ::fsync(::fileno(file)) != 0)
+    // The data reaches the disk before the name does. The temporary file is
+    // new, so its data and its size are all that reading it back needs:
+    // fdatasync stores those, without the timestamps that fsync adds.
+    if (!failed && !tempPath.empty() && ::fdatasync(::fileno(file)) != 0)
         markFailed(systemError("cannot write", targetPath));
     if (std::fclose(file) != 0) markFailed(systemError("cannot write", targetPath));
     file = nullptr;
@@ -219,18 +229,24 @@ void IfsWriter::flushBuffer() {
     buffered = 0;
 }
 
+unsigned char* IfsWriter::roomAfterFlush(std::size_t bytes) {
+    if (file == nullptr || failed) return nullptr;
+    if (bytes > BUFFER_SIZE) {
+        markFailed("a block is too long for the write buffer");
+        return nullptr;
+    }
+    flushBuffer();
+    if (failed) return nullptr;
+    buffered = bytes;
+    return buffer.data();
+}
+
 void IfsWriter::writeInt(int value) {
-    unsigned char bytes[4];
-    putBigEndian32(static_cast<std::uint32_t>(value), bytes);
-    write(bytes, 1, 4);
+    if (unsigned char* out = room(4)) putInt(value, out);
 }
 
 void IfsWriter::writeFloat(float value) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    unsigned char bytes[4];
-    putBigEndian32(bits, bytes);
-    write(bytes, 1, 4);
+    if (unsigned char* out = room(4)) putFloat(value, out);
 }
 
 void IfsWriter::writeDouble(double value) {
@@ -270,14 +286,18 @@ void IfsWriter::writeVector(const Float3& value) {
 }
 
 void IfsWriter::writeFloat3(const Float3& value) {
-    writeFloat(value.x);
-    writeFloat(value.y);
-    writeFloat(value.z);
+    if (unsigned char* out = room(12)) {
+        putFloat(value.x, out);
+        putFloat(value.y, out + 4);
+        putFloat(value.z, out + 8);
+    }
 }
 
 void IfsWriter::writeFloat2(const Float2& value) {
-    writeFloat(value.x);
-    writeFloat(value.y);
+    if (unsigned char* out = room(8)) {
+        putFloat(value.x, out);
+        putFloat(value.y, out + 4);
+    }
 }
 
 namespace {
@@ -332,6 +352,9 @@ void writeFaces(const std::vector<Face>& faces, bool hasNormals, bool hasTexCoor
         return;
     }
     writer.writeInt(static_cast<int>(faces.size()));
+    // Each corner: its coordinate index, then its normal and texture
+    // coordinate indices when the face set has those lists.
+    const std::size_t cornerBytes = 4 * (1 + (hasNormals ? 1 : 0) + (hasTexCoords ? 1 : 0));
     for (const Face& face : faces) {
         if (!fitsInt(face.size())) {
             writer.markFailed("a face is too long for the file format");
@@ -339,9 +362,11 @@ void writeFaces(const std::vector<Face>& faces, bool hasNormals, bool hasTexCoor
         }
         writer.writeInt(static_cast<int>(face.size()));
         for (const CornerIndex& corner : face) {
-            writer.writeInt(corner.coordIndex);
-            if (hasNormals) writer.writeInt(corner.normalIndex);
-            if (hasTexCoords) writer.writeInt(corner.texCoordIndex);
+            unsigned char* out = writer.room(cornerBytes);
+            if (out == nullptr) return;
+            putInt(corner.coordIndex, out);
+            if (hasNormals) putInt(corner.normalIndex, out + 4);
+            if (hasTexCoords) putInt(corner.texCoordIndex, out + cornerBytes - 4);
         }
     }
 }

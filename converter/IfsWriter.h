@@ -60,6 +60,18 @@ public:
     void writeFloat3(const Float3& value);
     void writeFloat2(const Float2& value);
 
+    // Room for `bytes` more bytes in the buffer, to be filled at once by the
+    // caller; null when the writer has failed or is not open (the caller then
+    // writes nothing). A block longer than the buffer fails the writer.
+    unsigned char* room(std::size_t bytes) {
+        if (bytes <= BUFFER_SIZE - buffered && file != nullptr && !failed) {
+            unsigned char* at = buffer.data() + buffered;
+            buffered += bytes;
+            return at;
+        }
+        return roomAfterFlush(bytes);
+    }
+
 private:
     bool open(const std::string& path);
     // Deletes the temporary file, or only lets go of its name once it was
@@ -68,6 +80,8 @@ private:
     void forgetTemporary();
     // Sends the buffered bytes to the file.
     void flushBuffer();
+    // room() when the buffer is too full: flushes it first.
+    unsigned char* roomAfterFlush(std::size_t bytes);
 
     static constexpr std::size_t BUFFER_SIZE = 64 * 1024;
 

@@ -5,6 +5,7 @@
 #include <BRepClass3d_SolidClassifier.hxx>
 #include <BRepGProp_Face.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
+#include <IMeshTools_Parameters.hxx>
 #include <BRep_Tool.hxx>
 #include <Standard_Failure.hxx>
 #include <Standard_Type.hxx>
@@ -24,6 +25,7 @@
 #include <utility>
 
 #include "converter/CadSignals.h"
+#include "converter/HeapPolicy.h"
 
 namespace {
 
@@ -168,7 +170,8 @@ SceneNode* ShapeWalk::sewFaces(const Handle(TopTools_HSequenceOfShape)& faces) {
         colors.push_back(ownColor(faces->Value(k)));
         sewing.Add(faces->Value(k));
     }
-    underCadSignals([&] { sewing.Perform(); });
+    const Handle(converter::HeapWatch) watch = new converter::HeapWatch();
+    underCadSignals([&] { sewing.Perform(watch->Start()); });
     TopoDS_Shape sewn = sewing.SewedShape();
 
     if (sewn.IsNull() || sewn.ShapeType() != TopAbs_SHELL) {
@@ -207,6 +210,7 @@ SceneNode* ShapeWalk::sewFaces(const Handle(TopTools_HSequenceOfShape)& faces) {
 FaceSet* ShapeWalk::processFace(const TopoDS_Face& face) { return triangulate(face, faceColor(face), face); }
 
 FaceSet* ShapeWalk::triangulate(const TopoDS_Face& face, const geom::Color& color, const TopoDS_Shape& nameSource) {
+    converter::releaseHeapWhenGrowing();
     TopLoc_Location location;
     const Handle(Poly_Triangulation)& triangulation = BRep_Tool::Triangulation(face, location);
     if (triangulation.IsNull()) return nullptr;
@@ -272,7 +276,12 @@ void ShapeWalk::turnOutward(TopoDS_Shape& shell, double tolerance) {
 }
 
 void ShapeWalk::mesh(const TopoDS_Shape& shape) const {
-    underCadSignals([&] {
-        const BRepMesh_IncrementalMesh mesher(shape, params->meshDeflection, params->meshRelative, params->meshAngle);
-    });
+    // The parameters the mesher's plain form sets, and nothing else; the
+    // progress indicator only watches the heap.
+    IMeshTools_Parameters parameters;
+    parameters.Deflection = params->meshDeflection;
+    parameters.Angle = params->meshAngle;
+    parameters.Relative = params->meshRelative;
+    const Handle(converter::HeapWatch) watch = new converter::HeapWatch();
+    underCadSignals([&] { const BRepMesh_IncrementalMesh mesher(shape, parameters, watch->Start()); });
 }

@@ -30,13 +30,14 @@ else
 fi
 
 # One run: prints wall seconds, peak resident kilobytes and processor
-# seconds.
+# seconds. The shell's own timer gives milliseconds (GNU time rounds the
+# processor times to hundredths, as much as the differences measured here);
+# it counts the small wrapper that reports the peak memory, alike for both
+# programs.
 measure() {
-  local start end
-  start=$(date +%s.%N)
-  /usr/bin/time -f '%M %U %S' -o "$work/rss" "$@" >/dev/null 2>&1
-  end=$(date +%s.%N)
-  echo "$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }') $(awk '{ print $1, $2 + $3 }' "$work/rss")"
+  local TIMEFORMAT='%3R %3U %3S' times
+  times=$({ time /usr/bin/time -f '%M' -o "$work/rss" "$@" >/dev/null 2>&1; } 2>&1)
+  echo "$times $(cat "$work/rss")" | awk '{ print $1, $4, $2 + $3 }'
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -65,3 +66,5 @@ for model in "${list[@]}"; do
   printf '%-34s %10.3f %10.3f %8.3f %10s %9.3f %10.1f %10.1f %8.3f\n' "$(basename "$model")" "$floor_s" "$tav_s" "$ratio" \
     "$range" "$cpu_ratio" "$floor_mb" "$tav_mb" "$(awk -v a="$tav_mb" -v b="$floor_mb" 'BEGIN { print a / b }')"
 done
+# Other work on the machine shifts wall times most: its load, for the record.
+echo "load average: $(cut -d" " -f1-3 /proc/loadavg)"

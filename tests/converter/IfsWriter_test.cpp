@@ -384,11 +384,65 @@ TEST(IfsWriter, LongRunsOfValuesAndLargeBlocksKeepTheirOrder) {
                 writer.writeBool(true);
                 expected.push_back(1);
             }
+            if (i % 5 == 0) {
+                const float v = static_cast<float>(i) * 0.5f;
+                writer.writeFloat3({v, -v, v + 1.0f});
+                writer.writeFloat2({-v, 2.0f});
+                for (float f : {v, -v, v + 1.0f, -v, 2.0f}) f32(expected, f);
+            }
         }
         writer.write(block.data(), 1, 0);
         ASSERT_TRUE(writer.close());
     }
     EXPECT_EQ(convtest::readBytes(path), expected);
+}
+
+// A face set whose lists and corners fill the writer's buffer many times
+// over: every record lands whole and in order, wherever the buffer ends.
+TEST(IfsWriter, FaceSetLargerThanTheBuffer) {
+    const int count = 9000;
+    SceneNode root("");
+    FaceSet* faceSet = new FaceSet();
+    root.getFaceSets().push_back(faceSet);
+    Bytes expected;
+    i32(expected, 0);
+    identityTransform(expected);
+    i32(expected, 1);
+    i32(expected, 0);
+    for (int list = 0; list < 2; ++list) {
+        i32(expected, count);
+        for (int i = 0; i < count; ++i) {
+            const float v = static_cast<float>(i) * (list == 0 ? 0.25f : -0.125f);
+            (list == 0 ? faceSet->coordinates : faceSet->normals).emplace_back(v, v + 1.0f, -v);
+            for (float f : {v, v + 1.0f, -v}) f32(expected, f);
+        }
+    }
+    i32(expected, count);
+    for (int i = 0; i < count; ++i) {
+        faceSet->texCoords.push_back({static_cast<float>(i), 0.5f});
+        f32(expected, static_cast<float>(i));
+        f32(expected, 0.5f);
+    }
+    i32(expected, count);
+    for (int i = 0; i < count; ++i) {
+        const int corners = 3 + i % 2;
+        Face face;
+        i32(expected, corners);
+        for (int k = 0; k < corners; ++k) {
+            const CornerIndex corner{(i + k) % count, (i + 2 * k) % count, (i + 3 * k) % count};
+            face.push_back(corner);
+            for (int index : {corner.coordIndex, corner.normalIndex, corner.texCoordIndex}) i32(expected, index);
+        }
+        faceSet->faces.push_back(face);
+    }
+    for (int packed : {0x333333, 0xCCCCCC, 0, 0}) i32(expected, packed);
+    f32(expected, faceSet->material.shininess);
+    i32(expected, faceSet->material.flags);
+    expected.push_back(0);
+    expected.push_back(0);
+    i32(expected, -1);
+    ASSERT_GT(expected.size(), 8u * 64 * 1024);
+    EXPECT_EQ(writeTree(root), expected);
 }
 
 // A device that refuses the data: the failure is reported, not hidden in a

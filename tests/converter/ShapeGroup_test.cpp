@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepMesh_IncrementalMesh.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
+#include <BRep_Tool.hxx>
+#include <Poly_Triangulation.hxx>
+#include <TopLoc_Location.hxx>
 #include <BRep_Builder.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
@@ -85,6 +90,57 @@ void expectBoxFaces(const FaceSets& faceSets, const Vec3& centre, bool outward) 
 }
 
 }  // namespace
+
+// The walk meshes with the library's mesher and the given parameters, and
+// with nothing else: its face sets hold exactly the nodes and triangles that
+// the mesher's plain form makes of a second, equal shape.
+TEST(ShapeGroup, MeshIsTheMeshersOwnForTheParameters) {
+    struct Case {
+        const char* what;
+        float deflection;
+        float angle;
+        bool relative;
+    };
+    const Case cases[] = {
+        {"defaults", 0.1f, 0.5f, false},
+        {"relative", 0.02f, 1.0f, true},
+        {"fine", 0.01f, 0.2f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ConversionParams params;
+        params.meshDeflection = c.deflection;
+        params.meshAngle = c.angle;
+        params.meshRelative = c.relative;
+        ShapeGroup group(&params);
+        group.addRoot(BRepPrimAPI_MakeCylinder(3.0, 7.0).Shape());
+        const std::unique_ptr<SceneNode> node = processGroup(group);
+        std::vector<const FaceSet*> faceSets;
+        for (const SceneNode* solid : node->getChildren())
+            for (const SceneNode* shell : solid->getChildren())
+                faceSets.insert(faceSets.end(), shell->getFaceSets().begin(), shell->getFaceSets().end());
+
+        const TopoDS_Shape reference = BRepPrimAPI_MakeCylinder(3.0, 7.0).Shape();
+        const BRepMesh_IncrementalMesh mesher(reference, c.deflection, c.relative, c.angle);
+        const std::vector<TopoDS_Shape> faces = facesOf(reference);
+        ASSERT_EQ(faceSets.size(), faces.size());
+        for (std::size_t f = 0; f < faces.size(); ++f) {
+            TopLoc_Location location;
+            const Handle(Poly_Triangulation) mesh = BRep_Tool::Triangulation(TopoDS::Face(faces[f]), location);
+            ASSERT_FALSE(mesh.IsNull());
+            const FaceSet& faceSet = *faceSets[f];
+            ASSERT_EQ(faceSet.coordinates.size(), static_cast<std::size_t>(mesh->NbNodes()));
+            ASSERT_EQ(faceSet.faces.size(), static_cast<std::size_t>(mesh->NbTriangles()));
+            for (int i = 1; i <= mesh->NbNodes(); ++i) {
+                const gp_Pnt p = mesh->Node(i);
+                const Float3& q = faceSet.coordinates[static_cast<std::size_t>(i - 1)];
+                EXPECT_EQ(q.x, static_cast<float>(p.X()));
+                EXPECT_EQ(q.y, static_cast<float>(p.Y()));
+                EXPECT_EQ(q.z, static_cast<float>(p.Z()));
+            }
+        }
+    }
+}
 
 TEST(ShapeGroup, BoxSolidBecomesSolidShellAndSixFaceSets) {
     ConversionParams params;
