@@ -1,0 +1,329 @@
+// Randomized differential checks of the shortcuts a cut takes: each cutter's
+// own row walk against a plain loop that cuts the rays one by one (and never
+// asks missesRow), and updates that start from a remembered span against
+// updates from the head of the ray. Both sides must give the same bits on
+// every node and the same report.
+#include <gtest/gtest.h>
+
+#include <Eigen/Geometry>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "../RevolutionTestUtil.h"
+#include "../RowWalkCheck.h"
+#include "../SimulationTestUtil.h"
+#include "simulation/tools/BoxCutter.h"
+#include "simulation/tools/CylinderCutters.h"
+#include "simulation/tools/RevolutionCutters.h"
+
+namespace {
+
+using Eigen::Vector3f;
+using modifier::Cutter;
+using modifier::Dexel;
+using modifier::DexelData;
+using modifier::DexelNode;
+using modifier::RowCut;
+using simtest::Interval;
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kSubnormal = 1e-41f;
+
+class Draw {
+public:
+    explicit Draw(std::uint32_t seed) : rng_(seed) {}
+    bool chance(int percent) { return static_cast<int>(rng_() % 100) < percent; }
+    float uniform(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng_); }
+    template <typename T>
+    const T& oneOf(const std::vector<T>& v) { return v[rng_() % v.size()]; }
+    std::size_t below(std::size_t n) { return rng_() % n; }
+    std::mt19937& rng() { return rng_; }
+
+private:
+    std::mt19937 rng_;
+};
+
+// A coordinate: mostly ordinary, often one of the values where a shortcut
+// could part from the plain path (the tool's own heights and radii and their
+// neighbours, zeros of both signs, non-finite values, subnormals).
+float coordinate(Draw& d, const std::vector<float>& marks) {
+    if (d.chance(35)) return d.uniform(-12.0f, 12.0f);
+    if (d.chance(25)) return d.chance(50) ? 0.0f : -0.0f;
+    const float m = d.oneOf(marks);
+    switch (d.below(8)) {
+        case 0: return std::nextafter(m, -kInf);
+        case 1: return std::nextafter(m, kInf);
+        case 2: return -m;
+        default: return m;
+    }
+}
+
+float stepPart(Draw& d) {
+    static const std::vector<float> specials = {0.0f, -0.0f, kSubnormal, -kSubnormal, 0.1f, -0.1f, 0.25f, kNaN, kInf};
+    if (d.chance(60)) return d.uniform(-1.0f, 1.0f);
+    return d.oneOf(specials);
+}
+
+// A row step: usually along one axis only (the rows the shortcuts take),
+// with zeros of either sign in the others; sometimes any.
+Vector3f rowStep(Draw& d) {
+    Vector3f step(d.chance(50) ? 0.0f : -0.0f, d.chance(50) ? 0.0f : -0.0f, d.chance(50) ? 0.0f : -0.0f);
+    if (d.chance(85)) {
+        step[d.below(3)] = stepPart(d);
+    } else {
+        for (int a = 0; a < 3; ++a) step[a] = stepPart(d);
+    }
+    return step;
+}
+
+// Segments within [-9, 9], ascending and apart, touching, or in any order
+// (as the splitters append them), zero-length ones included.
+std::vector<Interval> layout(Draw& d) {
+    std::vector<Interval> out;
+    const std::size_t n = d.below(5);
+    float h = d.uniform(-9.0f, -3.0f);
+    for (std::size_t i = 0; i < n; ++i) {
+        const float lo = d.chance(25) ? h : h + d.uniform(0.0f, 3.0f);
+        const float up = d.chance(10) ? lo : lo + d.uniform(0.0f, 4.0f);
+        out.emplace_back(lo, up);
+        h = up;
+    }
+    if (d.chance(25)) std::shuffle(out.begin(), out.end(), d.rng());
+    return out;
+}
+
+// What the piece's own walk would do without the cutter's row walk: every
+// non-empty ray cut on its own.
+RowCut rayByRay(const Cutter& cutter, Dexel& dexel, const Vector3f& start, const Vector3f& step,
+                const Vector3f& originStep, DexelData* rays, std::size_t count) {
+    RowCut result;
+    Vector3f p = start;
+    for (std::size_t n = 0; n < count; ++n) {
+        bool changed = false;
+        if (!rays[n].isEmpty()) {
+            dexel.data = rays + n;
+            changed = cutter.cut(dexel, p);
+        }
+        result.any = result.any || changed;
+        result.last = changed;
+        p += step;
+        dexel.origin += originStep;
+    }
+    return result;
+}
+
+std::vector<Vector3f> unitDirections(const std::vector<Vector3f>& raw) {
+    std::vector<Vector3f> out;
+    for (const Vector3f& v : raw) out.push_back(v.normalized());
+    return out;
+}
+
+// Random rows through the cutter, each cut by the cutter's row walk and ray
+// by ray on a copy: the same bits and the same report.
+void expectRowWalksAsPlainRays(Cutter& cutter, const std::vector<Vector3f>& directions,
+                               const std::vector<float>& marks, std::uint32_t seed, int rows) {
+    Draw d(seed);
+    for (int r = 0; r < rows; ++r) {
+        const Vector3f u = d.oneOf(directions);
+        const Vector3f start(coordinate(d, marks), coordinate(d, marks), coordinate(d, marks));
+        const Vector3f step = rowStep(d);
+        const std::size_t count = 1 + d.below(24);
+        std::vector<DexelData> own(count), plain(count);
+        for (std::size_t n = 0; n < count; ++n) {
+            const std::vector<Interval> segments = layout(d);
+            simtest::fill(own[n], segments);
+            simtest::fill(plain[n], segments);
+        }
+        Dexel a, b;
+        a.color = b.color = 3;
+        a.origin = b.origin = Vector3f(d.uniform(-2, 2), d.uniform(-2, 2), d.uniform(-2, 2));
+        // The cutters' frame turned into the piece's: as it is, a turn
+        // about an axis (zeros in the matrix keep the sign of a zero), or any.
+        switch (d.below(3)) {
+            case 0: break;
+            case 1: a.rotation = b.rotation = Eigen::AngleAxisf(1.5707964f, Vector3f::UnitX()).toRotationMatrix(); break;
+            default:
+                a.rotation = b.rotation =
+                    Eigen::AngleAxisf(d.uniform(-3, 3), Vector3f(d.uniform(-1, 1), d.uniform(-1, 1), 1).normalized())
+                        .toRotationMatrix();
+        }
+        a.direction = b.direction = Vector3f::UnitY();
+        const Vector3f originStep(0.0f, 0.0f, 0.125f);
+        cutter.setDirection(u);
+        const RowCut mine = cutter.cutRow(a, start, step, originStep, own.data(), count);
+        const RowCut reference = rayByRay(cutter, b, start, step, originStep, plain.data(), count);
+        SCOPED_TRACE(testing::Message() << "row " << r << " u " << u.transpose() << " start " << start.transpose()
+                                        << " step " << step.transpose());
+        ASSERT_EQ(mine.any, reference.any);
+        ASSERT_EQ(mine.last, reference.last);
+        for (std::size_t n = 0; n < count; ++n) {
+            SCOPED_TRACE(n);
+            rowtest::expectSameRay(own[n], plain[n]);
+            if (::testing::Test::HasFailure()) return;
+        }
+    }
+}
+
+const std::vector<float> kBaseMarks = {0.0f, -0.0f, kNaN, kInf, kSubnormal, 0.5f, 1.0f, 2.0f, 3.0f, 4.0f, 8.0f, 10.0f};
+
+std::vector<float> marksWith(std::vector<float> extra) {
+    extra.insert(extra.end(), kBaseMarks.begin(), kBaseMarks.end());
+    return extra;
+}
+
+const std::vector<Vector3f> kAcross = unitDirections({{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {3, 4, 0},
+                                                      {-0.6f, 0.8f, 0}, {1, 1e-30f, 0}, {1, 0.5f, 0.1f}});
+
+TEST(RowWalkDifferential, CylinderPerpendicular) {
+    modifier::CylinderPerpCutter cutter(2, 10);
+    for (const float bottom : {0.5f, 0.0f, -0.0f}) {
+        SCOPED_TRACE(bottom);
+        cutter.bottom = bottom;
+        expectRowWalksAsPlainRays(cutter, kAcross, marksWith({std::sqrt(2.0f), 1.2f, 1.6f}), 101, 3000);
+    }
+}
+
+TEST(RowWalkDifferential, CylinderParallel) {
+    modifier::CylinderParallelCutter cutter(2, 10);
+    const std::vector<Vector3f> along = {Vector3f::UnitZ(), -Vector3f::UnitZ()};
+    for (const float bottom : {0.5f, 0.0f, -0.0f}) {
+        SCOPED_TRACE(bottom);
+        cutter.bottom = bottom;
+        expectRowWalksAsPlainRays(cutter, along, marksWith({std::sqrt(2.0f), 1.2f, 1.6f}), 102, 3000);
+    }
+}
+
+TEST(RowWalkDifferential, Box) {
+    modifier::BoxCutter cutter(-2, 2, -1.5f, 3, 0.0f, 10);
+    const std::vector<Vector3f> directions =
+        unitDirections({{1, 0, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}, {0, 0.6f, 0.8f}, {1e-6f, 0, 1}, {1, 1, 1}});
+    expectRowWalksAsPlainRays(cutter, directions, marksWith({-2.0f, -1.5f}), 103, 4000);
+    // Faces through zero, of either sign: a zero start of the other sign
+    // moves the ends by the sign of a zero.
+    cutter.setBounds(-0.0f, 2, -0.0f, 1, -0.0f, 3);
+    expectRowWalksAsPlainRays(cutter, directions, marksWith({}), 104, 2000);
+    cutter.setBounds(-2, 0.0f, -1, -0.0f, -3, 0.0f);
+    expectRowWalksAsPlainRays(cutter, directions, marksWith({}), 105, 2000);
+}
+
+TEST(RowWalkDifferential, RevolutionPerpendicular) {
+    using revtest::J2DProfileList;
+    J2DProfileList ballNose, steps, downward, zeroWall;
+    revtest::ballNose(ballNose, 2, 10);
+    revtest::addLines(steps, {{0, 0}, {3, 0}, {3, 4}, {1, 4}, {1, 8}, {0, 8}});
+    // A wall that runs down before it runs up again, and one at radius zero.
+    revtest::addLines(downward, {{0, 0}, {2, 0}, {2, 6}, {2, 3}, {2, 8}, {0, 8}});
+    revtest::addLines(zeroWall, {{0, 0}, {-0.0f, 4}, {2, 4}, {2, 8}, {0, 8}});
+    std::uint32_t seed = 110;
+    for (const J2DProfileList* profile : {&ballNose, &steps, &downward, &zeroWall}) {
+        const float height = revtest::profileHeight(*profile);
+        modifier::RevolutionPerpCutter cutter(*profile, height);
+        std::vector<float> marks = marksWith({6.0f, height});
+        for (const auto* e : *profile) marks.insert(marks.end(), {e->p0.x, e->p0.y, e->p1.x, e->p1.y});
+        expectRowWalksAsPlainRays(cutter, kAcross, marks, seed++, 2500);
+    }
+    std::mt19937 rng(120);
+    for (int i = 0; i < 8; ++i) {
+        J2DProfileList profile;
+        revtest::randomProfile(rng, profile);
+        modifier::RevolutionPerpCutter cutter(profile, revtest::profileHeight(profile));
+        std::vector<float> marks = kBaseMarks;
+        for (const auto* e : profile) marks.insert(marks.end(), {e->p0.x, e->p0.y, e->p1.x, e->p1.y});
+        SCOPED_TRACE(i);
+        expectRowWalksAsPlainRays(cutter, kAcross, marks, seed++, 1000);
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+std::uint32_t bitsOf(float f) {
+    std::uint32_t b;
+    std::memcpy(&b, &f, sizeof b);
+    return b;
+}
+
+DexelNode node(Draw& d, float h, float nz) {
+    DexelNode n;
+    n.height = h;
+    n.normal = Vector3f(d.uniform(-1, 1), d.uniform(-1, 1), nz);
+    n.d = d.uniform(-5, 5);
+    n.color = static_cast<modifier::ColorId>(d.below(4));
+    return n;
+}
+
+// A height for a span or an interval: often one of the segments' own ends.
+float height(Draw& d, const std::vector<float>& ends) {
+    if (d.chance(40) && !ends.empty()) return d.oneOf(ends);
+    if (d.chance(5)) return d.oneOf(std::vector<float>{kNaN, -0.0f, 0.0f, kInf, -kInf});
+    return d.uniform(-10.0f, 10.0f);
+}
+
+// Updates through a span's start leave every ray as updates from its head
+// do: unsorted and touching segments, segments with heights that are not
+// numbers, intervals within the span (on its ends too), outside it, reversed,
+// and intervals that drop or split the segment the start was found at.
+TEST(RowWalkDifferential, UpdatesFromASpanStartAsFromTheHead) {
+    Draw d(130);
+    for (int trial = 0; trial < 20000; ++trial) {
+        std::vector<Interval> segments = layout(d);
+        if (d.chance(5) && !segments.empty()) segments[d.below(segments.size())].first = kNaN;
+        if (d.chance(5) && !segments.empty()) segments[d.below(segments.size())].second = kNaN;
+        std::vector<float> ends;
+        DexelData plain, started;
+        for (const Interval& s : segments) {
+            ends.insert(ends.end(), {s.first, s.second});
+            const DexelNode lo = node(d, s.first, -1.0f), up = node(d, s.second, 1.0f);
+            plain.init(lo, up);
+            started.init(lo, up);
+        }
+        float low = height(d, ends), high = height(d, ends);
+        if (d.chance(85) && high < low) std::swap(low, high);
+        DexelData::SpanStart start;
+        SCOPED_TRACE(testing::Message() << "trial " << trial << " span [" << low << ", " << high << "]");
+        ASSERT_EQ(started.wouldChange(low, high, start), plain.wouldChange(low, high));
+        Dexel cursorPlain, cursorStarted;
+        cursorPlain.data = &plain;
+        cursorStarted.data = &started;
+        cursorPlain.color = cursorStarted.color = 9;
+        cursorPlain.origin = cursorStarted.origin = Vector3f(0.5f, -0.25f, 2.0f);
+        const int cuts = 1 + static_cast<int>(d.below(4));
+        for (int c = 0; c < cuts; ++c) {
+            float a, b;
+            if (d.chance(75) && low <= high) {
+                // Within the span, its ends and the segments' ends favoured.
+                std::vector<float> inside = {low, high};
+                for (const float e : ends)
+                    if (e >= low && e <= high) inside.push_back(e);
+                a = d.chance(50) ? d.oneOf(inside) : low + (high - low) * d.uniform(0, 1);
+                b = d.chance(50) ? d.oneOf(inside) : low + (high - low) * d.uniform(0, 1);
+                if (b < a && d.chance(90)) std::swap(a, b);
+            } else {
+                a = height(d, ends);
+                b = height(d, ends);
+            }
+            const DexelNode entry = node(d, a, 1.0f), exit = node(d, b, -1.0f);
+            SCOPED_TRACE(testing::Message() << "cut " << c << " [" << a << ", " << b << "]");
+            ASSERT_EQ(started.update(entry, exit, cursorStarted, start), plain.update(entry, exit, cursorPlain));
+            auto i = started.begin(), j = plain.begin();
+            for (; i != started.end() && j != plain.end(); ++i, ++j) {
+                for (const auto& [x, y] : {std::pair(&i->m_lower, &j->m_lower), std::pair(&i->m_upper, &j->m_upper)}) {
+                    ASSERT_EQ(bitsOf(x->height), bitsOf(y->height));
+                    ASSERT_EQ(bitsOf(x->d), bitsOf(y->d));
+                    for (int k = 0; k < 3; ++k) ASSERT_EQ(bitsOf(x->normal[k]), bitsOf(y->normal[k]));
+                    ASSERT_EQ(x->color, y->color);
+                }
+            }
+            ASSERT_TRUE(i == started.end() && j == plain.end());
+        }
+    }
+}
+
+}  // namespace
