@@ -111,12 +111,15 @@ void IndexRange::dexelCut(Cutter* cutter, DexelData* family, Dexel& dexel) {
             columnCarry = false;
             cornerCarry = false;
 
+            // A window may end before it starts (a box of negative extent):
+            // its rows then hold no ray.
+            const std::size_t rowLength = ej > sj ? ej - sj : 0;
             Eigen::Vector3f rowPoint =
                 origin + static_cast<float>(si) * steps[i] + static_cast<float>(sj) * steps[j];
             Eigen::Vector3f rowOrigin = static_cast<float>(si) * spacingI + static_cast<float>(sj) * spacingJ;
             for (std::uint64_t a = si; a < ei; ++a) {
                 dexel.origin = rowOrigin;
-                const RowCut row = cutter->cutRow(dexel, rowPoint, steps[j], spacingJ, family + a * nj + sj, ej - sj);
+                const RowCut row = cutter->cutRow(dexel, rowPoint, steps[j], spacingJ, family + a * nj + sj, rowLength);
                 columnCarry = columnCarry || row.last;
                 if (a == ei - 1) {
                     rowFlag = rowFlag || row.any;

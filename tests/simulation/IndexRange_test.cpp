@@ -168,6 +168,21 @@ TEST(WorkPieceCut, ABoxThatMissesCutsNothing) {
     EXPECT_TRUE(simtest::dirtyCells(*piece).empty());
 }
 
+// A box whose extent along an axis is less than nothing (a window that ends
+// before it starts) visits no ray and leaves no cell dirty.
+TEST(WorkPieceCut, AWindowEndingBeforeItsStartVisitsNoRay) {
+    auto piece = unitPiece(17);
+    ProbeCutter cutter;
+    cutWith(*piece, cutter, boxAround({8, 8, 6.5f}, {6, 6, -2}), Transform::Identity());
+    const modifier::IndexRange& range = piece->indexRange;
+    EXPECT_GT(range.min[2], range.max[2]);
+    for (const auto& visit : cutter.visits) {
+        const DexelData* z = piece->dexelsZ.get();
+        EXPECT_TRUE(visit.ray >= z && visit.ray < z + 17 * 17);
+    }
+    EXPECT_TRUE(simtest::dirtyCells(*piece).empty());
+}
+
 // Which cells a change on one Z ray flags (17 points: two cells per axis):
 // every cell whose lattice reads the ray, also the diagonal neighbour across
 // a shared corner.
