@@ -21,6 +21,8 @@
 #include "../SimulationTestUtil.h"
 #include "simulation/tools/BoxCutter.h"
 #include "simulation/tools/CylinderCutters.h"
+#include "simulation/WorkPiece.h"
+#include "simulation/tools/AxisSweep.h"
 #include "simulation/tools/RevolutionCutters.h"
 
 namespace {
@@ -324,6 +326,129 @@ TEST(RowWalkDifferential, UpdatesFromASpanStartAsFromTheHead) {
             ASSERT_TRUE(i == started.end() && j == plain.end());
         }
     }
+}
+
+// ---------------------------------------------------------------------------
+
+// Hands every ray to the cutter it wraps one by one: the piece's walk as it
+// is without row walks.
+class PlainCutter : public Cutter {
+public:
+    explicit PlainCutter(Cutter* inner) : inner_(inner) {}
+    bool cut(Dexel& dexel, const Vector3f& o) const override { return inner_->cut(dexel, o); }
+    void setDirection(const Vector3f& u) override { inner_->setDirection(u); }
+
+private:
+    Cutter* inner_;
+};
+
+// A pose of the tool in the piece: square turns (mirrored ones too), a turn
+// about one axis, or any; the tip anywhere over the stock and beyond its
+// sides, on the lattice or off it.
+matrix::Transform randomPose(Draw& d, float spacing) {
+    matrix::Transform t = matrix::Transform::Identity();
+    const int kind = static_cast<int>(d.below(4));
+    if (kind == 0 || kind == 1) {
+        int axes[3] = {0, 1, 2};
+        std::shuffle(axes, axes + 3, d.rng());
+        Eigen::Matrix3f m = Eigen::Matrix3f::Zero();
+        for (int c = 0; c < 3; ++c) m(axes[c], c) = d.chance(50) ? 1.0f : -1.0f;
+        t.linear() = m;
+    }
+    if (kind == 1 || kind == 2) {
+        const Vector3f axis = Vector3f::Unit(static_cast<int>(d.below(3)));
+        t.linear() = t.linear() * Eigen::AngleAxisf(d.uniform(-3.2f, 3.2f), axis).toRotationMatrix();
+    } else if (kind == 3) {
+        t.linear() = Eigen::AngleAxisf(d.uniform(-3.2f, 3.2f),
+                                       Vector3f(d.uniform(-1, 1), d.uniform(-1, 1), d.uniform(-1, 1)).normalized())
+                         .toRotationMatrix();
+    }
+    for (int a = 0; a < 3; ++a) {
+        const float limit = a == 2 ? 5.0f : 6.0f;
+        float v = d.uniform(-limit, limit);
+        if (d.chance(30)) v = std::round(v / spacing) * spacing;
+        if (d.chance(5)) v = -0.0f;
+        t.translation()[a] = v;
+    }
+    if (d.chance(50)) t.translation()[2] = std::fabs(t.translation()[2]);
+    return t;
+}
+
+// Every ray of both pieces holds the same bits, every cell the same flag.
+void expectSamePieces(const modifier::WorkPiece& a, const modifier::WorkPiece& b) {
+    const std::size_t* n = a.counts;
+    const struct {
+        const DexelData* x;
+        const DexelData* y;
+        std::size_t size;
+    } families[] = {{a.dexelsX.get(), b.dexelsX.get(), n[1] * n[2]},
+                    {a.dexelsY.get(), b.dexelsY.get(), n[0] * n[2]},
+                    {a.dexelsZ.get(), b.dexelsZ.get(), n[0] * n[1]}};
+    for (const auto& f : families)
+        for (std::size_t r = 0; r < f.size; ++r) {
+            rowtest::expectSameRay(f.x[r], f.y[r]);
+            if (::testing::Test::HasFailure()) {
+                ADD_FAILURE() << "ray " << r << " of family " << (&f - families);
+                return;
+            }
+        }
+    for (std::size_t c = 0; c < a.cellCount(); ++c) ASSERT_EQ(a.cellBuffers[c].dirty, b.cellBuffers[c].dirty) << c;
+}
+
+// Cuts in turn at random poses, on one piece with the cutters as they are
+// and on another with every ray cut on its own.
+template <typename FillCutters>
+void expectPieceCutsAsPlainRays(std::uint32_t seed, const matrix::JOBB& toolBox, FillCutters fill) {
+    const float spacing = 0.3f;
+    auto own = simtest::boxStock(4, 3, 2, spacing);
+    auto plain = simtest::boxStock(4, 3, 2, spacing);
+    Draw d(seed);
+    for (int k = 0; k < 60; ++k) {
+        const matrix::Transform rel = randomPose(d, spacing);
+        Cutter* cutters[3];
+        fill(cutters, rel, d);
+        PlainCutter p0(cutters[0]), p1(cutters[1]), p2(cutters[2]);
+        Cutter* const plainCutters[3] = {&p0, &p1, &p2};
+        matrix::JOBB box = toolBox;
+        box.transform(rel);
+        own->cut(box, cutters, 4, rel);
+        plain->cut(box, plainCutters, 4, rel);
+        SCOPED_TRACE(testing::Message() << "cut " << k << "\n" << rel.matrix());
+        expectSamePieces(*own, *plain);
+        if (::testing::Test::HasFailure()) return;
+        if (d.chance(30)) {
+            simtest::clearDirty(*own);
+            simtest::clearDirty(*plain);
+        }
+    }
+}
+
+TEST(RowWalkDifferential, PiecesCutByCylinders) {
+    modifier::CylinderCutterSet set(1.3f, 3);
+    expectPieceCutsAsPlainRays(140, matrix::JOBB({0, 0, 1.5f}, {1.3f, 1.3f, 1.5f}),
+                               [&](Cutter* out[3], const matrix::Transform& rel, Draw& d) {
+                                   const float bottom = d.chance(50) ? 0.0f : d.uniform(0.0f, 2.0f);
+                                   set.fill(out, rel.linear().col(2), bottom, 3);
+                               });
+}
+
+TEST(RowWalkDifferential, PiecesCutByBoxes) {
+    modifier::BoxCutter box(-1, 1.5f, -0.5f, 0.5f, 0, 2);
+    expectPieceCutsAsPlainRays(141, matrix::JOBB({0.25f, 0, 1}, {1.25f, 0.5f, 1}),
+                               [&](Cutter* out[3], const matrix::Transform&, Draw&) { out[0] = out[1] = out[2] = &box; });
+}
+
+TEST(RowWalkDifferential, PiecesCutByToolsOfRevolution) {
+    revtest::J2DProfileList ballNose;
+    revtest::ballNose(ballNose, 1.2f, 3.5f);
+    modifier::RevolutionPerpCutter perp(ballNose, 3.5f);
+    modifier::RevolutionParallelCutter parallel(ballNose, 3.5f, 1.2f, 0.0f);
+    // Stands in for the oblique families, which walk no rows of their own.
+    modifier::CylinderSkewCutter skew(1.2f, 3.5f);
+    expectPieceCutsAsPlainRays(142, matrix::JOBB({0, 0, 1.75f}, {1.2f, 1.2f, 1.75f}),
+                               [&](Cutter* out[3], const matrix::Transform& rel, Draw&) {
+                                   modifier::chooseCutters(out, rel.linear().col(2), &parallel, &perp, &skew);
+                               });
 }
 
 }  // namespace
