@@ -96,6 +96,17 @@ TEST(RevolutionProfile, RememberedRadiiEqualThePlainLookup) {
     stepped(steps);
     revtest::addLines(openWall, {{2, 0}, {2, 5}, {0, 5}});
     for (const J2DProfileList* p : {&bullNose, &ballNose, &steps, &openWall}) expectRadiiAsPlainLookup(*p);
+    // Walls drawn downward (first, and doubling back over an upward one),
+    // a wall of zero length, walls whose ends differ only in the sign of a
+    // zero radius.
+    J2DProfileList downFirst, doubledBack, pointWall, signedZero, downSignedZero;
+    revtest::addLines(downFirst, {{2, 5}, {2, 3}, {2, 8}, {0, 8}});
+    revtest::addLines(doubledBack, {{0, 0}, {2, 0}, {2, 6}, {2, 3}, {2, 8}, {0, 8}});
+    revtest::addLines(pointWall, {{0, 0}, {2, 0}, {2, 0}, {2, 4}, {0, 4}});
+    revtest::addLines(signedZero, {{0, 0}, {-0.0f, 4}, {0, 6}, {2, 6}, {2, 8}, {0, 8}});
+    revtest::addLines(downSignedZero, {{-0.0f, 5}, {0, 3}, {2, 3}, {2, 8}, {0, 8}});
+    for (const J2DProfileList* p : {&downFirst, &doubledBack, &pointWall, &signedZero, &downSignedZero})
+        expectRadiiAsPlainLookup(*p);
     std::mt19937 rng(20);
     for (int i = 0; i < 30; ++i) {
         J2DProfileList p;
