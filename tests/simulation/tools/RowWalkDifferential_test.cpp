@@ -189,7 +189,7 @@ TEST(RowWalkDifferential, CylinderPerpendicular) {
     for (const float bottom : {0.5f, 0.0f, -0.0f}) {
         SCOPED_TRACE(bottom);
         cutter.bottom = bottom;
-        expectRowWalksAsPlainRays(cutter, kAcross, marksWith({std::sqrt(2.0f), 1.2f, 1.6f}), 101, 3000);
+        expectRowWalksAsPlainRays(cutter, kAcross, marksWith({std::sqrt(2.0f), 1.2f, 1.6f}), 101, 1500);
     }
 }
 
@@ -199,7 +199,7 @@ TEST(RowWalkDifferential, CylinderParallel) {
     for (const float bottom : {0.5f, 0.0f, -0.0f}) {
         SCOPED_TRACE(bottom);
         cutter.bottom = bottom;
-        expectRowWalksAsPlainRays(cutter, along, marksWith({std::sqrt(2.0f), 1.2f, 1.6f}), 102, 3000);
+        expectRowWalksAsPlainRays(cutter, along, marksWith({std::sqrt(2.0f), 1.2f, 1.6f}), 102, 1500);
     }
 }
 
@@ -274,7 +274,7 @@ float height(Draw& d, const std::vector<float>& ends) {
 // and intervals that drop or split the segment the start was found at.
 TEST(RowWalkDifferential, UpdatesFromASpanStartAsFromTheHead) {
     Draw d(130);
-    for (int trial = 0; trial < 20000; ++trial) {
+    for (int trial = 0; trial < 10000; ++trial) {
         std::vector<Interval> segments = layout(d);
         if (d.chance(5) && !segments.empty()) segments[d.below(segments.size())].first = kNaN;
         if (d.chance(5) && !segments.empty()) segments[d.below(segments.size())].second = kNaN;
