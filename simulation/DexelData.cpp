@@ -148,9 +148,7 @@ bool DexelData::updateFrom(DexelSegment** from, const DexelNode& entry, const De
 
     // Each segment's case depends on its own heights only, so the segments
     // before the first one that changes are passed over untouched.
-    DexelSegment** link = from;
-    while (*link && !changesSegment((*link)->m_lower.height, (*link)->m_upper.height, lowT, highT))
-        link = &(*link)->next;
+    DexelSegment** link = firstChange(from, lowT, highT);
     if (!*link) return false;
 
     bool changed = false;
@@ -194,20 +192,36 @@ bool DexelData::wouldChange(float lowT, float highT) const {
     return false;
 }
 
+DexelSegment** DexelData::firstChange(DexelSegment** from, float lowT, float highT) {
+    DexelSegment** link = from;
+    while (*link && !changesSegment((*link)->m_lower.height, (*link)->m_upper.height, lowT, highT))
+        link = &(*link)->next;
+    return link;
+}
+
+bool DexelData::findChange(DexelSegment** from, float lowT, float highT, SpanStart& at) {
+    DexelSegment** link = firstChange(from, lowT, highT);
+    if (!*link) {
+        at.link = nullptr;
+        return false;
+    }
+    at.link = link;
+    at.low = lowT;
+    at.high = highT;
+    return true;
+}
+
 bool DexelData::wouldChange(float lowT, float highT, SpanStart& start) {
     // A segment the span leaves unchanged lies wholly below it, wholly above
     // it, or has a height that is not a number; each of these an interval
     // within the span leaves unchanged too.
-    for (DexelSegment** link = &head_; *link; link = &(*link)->next) {
-        if (changesSegment((*link)->m_lower.height, (*link)->m_upper.height, lowT, highT)) {
-            start.link = link;
-            start.low = lowT;
-            start.high = highT;
-            return true;
-        }
-    }
-    start.link = nullptr;
-    return false;
+    return findChange(&head_, lowT, highT, start);
+}
+
+bool DexelData::wouldChange(float lowT, float highT, SpanStart& span, SpanStart& at) {
+    const bool within = span.link && span.low <= lowT && lowT <= highT && highT <= span.high;
+    if (!within) span.link = nullptr;
+    return findChange(within ? span.link : &head_, lowT, highT, at);
 }
 
 void DexelData::invert() {

@@ -86,6 +86,10 @@ public:
     // As wouldChange; when the span [lowT, highT] would change the ray,
     // `start` is set at the first segment it changes.
     bool wouldChange(float lowT, float highT, SpanStart& start);
+    // As wouldChange(lowT, highT, at), for one interval of a cut whose span
+    // `span` holds: the walk begins at the span's place. An interval outside
+    // the span walks from the head and forgets the span's place.
+    bool wouldChange(float lowT, float highT, SpanStart& span, SpanStart& at);
     // As update; for an interval within the span of `start`, the walk
     // begins there.
     bool update(const DexelNode& entry, const DexelNode& exit, const Dexel& dexel, SpanStart& start);
@@ -183,6 +187,11 @@ public:
 
 private:
     DexelSegment** tailLink();
+    // The link of the first segment from `from` on that an interval of
+    // these heights changes; the list's end when there is none.
+    static DexelSegment** firstChange(DexelSegment** from, float lowT, float highT);
+    // Sets `at` at the first segment from `from` on that the interval changes.
+    static bool findChange(DexelSegment** from, float lowT, float highT, SpanStart& at);
     // update from the link `from`: the segments before it are ones the interval leaves unchanged.
     bool updateFrom(DexelSegment** from, const DexelNode& entry, const DexelNode& exit, const Dexel& dexel);
     // Moves the chain from *from to the end of the list to the end of out,

@@ -34,11 +34,25 @@ bool SolutionList::updateDexel(Dexel& dexel, float offset, float tolerance) {
     }
 
     constexpr float big = std::numeric_limits<float>::max();
+    const auto kept = [&](const Interval& iv) {
+        return iv.hi - iv.lo > tolerance && iv.lo > -big && iv.hi < big;
+    };
+    // One walk from the head settles the span of all the intervals; each
+    // interval's walk then begins where the span first changes the ray.
+    float lowest = big, highest = -big;
+    for (const Interval& iv : merged) {
+        if (!kept(iv)) continue;
+        lowest = std::min(lowest, iv.lo);
+        highest = std::max(highest, iv.hi);
+    }
+    if (!(lowest <= highest)) return false;
+    DexelData::SpanStart span;
+    if (!dexel.data->wouldChange(offset + lowest, offset + highest, span)) return false;
     bool changed = false;
     for (const Interval& iv : merged) {
-        if (!(iv.hi - iv.lo > tolerance) || !(iv.lo > -big) || !(iv.hi < big)) continue;
+        if (!kept(iv)) continue;
         DexelData::SpanStart start;
-        if (!dexel.data->wouldChange(offset + iv.lo, offset + iv.hi, start)) continue;  // before normalising
+        if (!dexel.data->wouldChange(offset + iv.lo, offset + iv.hi, span, start)) continue;  // before normalising
         DexelNode entry;
         entry.height = offset + iv.lo;
         entry.normal = iv.nLo.normalized();
