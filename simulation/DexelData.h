@@ -61,6 +61,14 @@ public:
 
     void clear();
     bool isEmpty() const { return head_ == nullptr; }
+    // Asks for the first segment to be brought into the cache, so that a
+    // walk after some arithmetic does not wait for it; changes nothing.
+    void prefetch() const {
+        if (head_) {
+            __builtin_prefetch(head_);
+            __builtin_prefetch(&head_->next);
+        }
+    }
 
     // Appends one segment; the order of nodes and segments is the caller's.
     void init(const DexelNode& lower, const DexelNode& upper);

@@ -116,6 +116,7 @@ void ExtrusionSkewCutter::setDirection(const Eigen::Vector3f& u) {
 }
 
 bool ExtrusionSkewCutter::cut(Dexel& dexel, const Eigen::Vector3f& o) const {
+    dexel.data->prefetch();  // fetched while the pieces are tested
     // The ray is re-based at its point nearest the middle of the tool;
     // heights below are measured from there.
     const Eigen::Vector3f centre(anchor[0], anchor[1], 0.5f * height);
