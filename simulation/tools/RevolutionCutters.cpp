@@ -101,11 +101,6 @@ void RevolutionPerpCutter::RowChord::moveTo(const Vector3f& start, float ux, flo
     known = false;
 }
 
-bool RevolutionPerpCutter::RowChord::at(const Vector3f& start) const {
-    const float x = start.x(), y = start.y();
-    return std::memcmp(&x, &ox, sizeof x) == 0 && std::memcmp(&y, &oy, sizeof y) == 0;
-}
-
 RowCut RevolutionPerpCutter::cutRow(Dexel& dexel, const Vector3f& start, const Vector3f& step,
                                     const Vector3f& originStep, DexelData* rays, std::size_t count) const {
     if (!rowKeepsXY(start, step)) return Cutter::cutRow(dexel, start, step, originStep, rays, count);
@@ -116,23 +111,12 @@ RowCut RevolutionPerpCutter::cutRow(Dexel& dexel, const Vector3f& start, const V
 
 void RevolutionPerpCutter::cutPieces(Dexel& dexel, const Vector3f& step, const Vector3f& originStep,
                                      RowPiece* pieces, std::size_t count) const {
-    // The pieces of a row along the axis usually start at the same x and y,
-    // bit for bit: they then share the chord worked out for the last one.
     RowChord chord;
-    bool placed = false;
-    for (std::size_t p = 0; p < count; ++p) {
-        RowPiece& piece = pieces[p];
-        dexel.origin = piece.origin;
-        if (!rowKeepsXY(piece.start, step)) {
-            piece.result = Cutter::cutRow(dexel, piece.start, step, originStep, piece.rays, piece.count);
-            continue;
-        }
-        if (!placed || !chord.at(piece.start)) {
-            chord.moveTo(piece.start, ux, uy);
-            placed = true;
-        }
-        piece.result = cutAlongAxis(dexel, piece.start.z(), step.z(), originStep, piece.rays, piece.count, chord);
-    }
+    cutPiecesAlongAxis(
+        *this, dexel, step, originStep, pieces, count, [&](const Vector3f& start) { chord.moveTo(start, ux, uy); },
+        [&](RowPiece& piece) {
+            return cutAlongAxis(dexel, piece.start.z(), step.z(), originStep, piece.rays, piece.count, chord);
+        });
 }
 
 RowCut RevolutionPerpCutter::cutAlongAxis(Dexel& dexel, float z, float stepZ, const Vector3f& originStep,

@@ -48,8 +48,6 @@ private:
         Normal2D n;
         Eigen::Vector3f n1 = Eigen::Vector3f::Zero(), n2 = Eigen::Vector3f::Zero();
         void moveTo(const Eigen::Vector3f& start, float ux, float uy);
-        // Whether start lies at (ox, oy), bit for bit.
-        bool at(const Eigen::Vector3f& start) const;
     };
     // Cuts the rays of a row along the axis from height z on, stepping stepZ.
     RowCut cutAlongAxis(Dexel& dexel, float z, float stepZ, const Eigen::Vector3f& originStep, DexelData* rays,
