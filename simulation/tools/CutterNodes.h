@@ -97,6 +97,18 @@ RowCut walkRow(Dexel& dexel, const Eigen::Vector3f& originStep, DexelData* rays,
     return result;
 }
 
+// Cuts the pieces of a row for Cutter::cutPieces with the cutter's own
+// cutRow, called directly rather than through the vtable.
+template <typename C>
+void cutEachPiece(const C& cutter, Dexel& dexel, const Eigen::Vector3f& step, const Eigen::Vector3f& originStep,
+                  RowPiece* pieces, std::size_t count) {
+    for (std::size_t p = 0; p < count; ++p) {
+        RowPiece& piece = pieces[p];
+        dexel.origin = piece.origin;
+        piece.result = cutter.C::cutRow(dexel, piece.start, step, originStep, piece.rays, piece.count);
+    }
+}
+
 // Cuts the pieces of a row along a tool's axis for Cutter::cutPieces: a piece
 // whose start keeps its x and y along the row is cut by cutPiece(piece) with
 // what place(start) worked out for the last start at those x and y bits; any

@@ -108,6 +108,11 @@ RowCut CylinderParallelCutter::cutRow(Dexel& dexel, const Eigen::Vector3f& start
                    [&](float y) { return !(x2 + y * y > r2) && removeInterval(dexel, entry, exit); });
 }
 
+void CylinderParallelCutter::cutPieces(Dexel& dexel, const Eigen::Vector3f& step, const Eigen::Vector3f& originStep, RowPiece* pieces,
+                   std::size_t count) const {
+    cutEachPiece(*this, dexel, step, originStep, pieces, count);
+}
+
 bool CylinderParallelCutter::cut(Dexel& dexel, const Eigen::Vector3f& o) const {
     if (o[0] * o[0] + o[1] * o[1] > r2) return false;
     if (upward) return removeInterval(dexel, {bottom - o[2], kBaseNodeNormal}, {height - o[2], kTopNodeNormal});

@@ -58,6 +58,8 @@ public:
     // radius.
     RowCut cutRow(Dexel& dexel, const Eigen::Vector3f& start, const Eigen::Vector3f& step,
                   const Eigen::Vector3f& originStep, DexelData* rays, std::size_t count) const override;
+    void cutPieces(Dexel& dexel, const Eigen::Vector3f& step, const Eigen::Vector3f& originStep, RowPiece* pieces,
+                   std::size_t count) const override;
     void setDirection(const Eigen::Vector3f& u) override { upward = u[2] > 0.0f; }
 
     float r2;
