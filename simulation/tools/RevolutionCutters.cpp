@@ -159,6 +159,14 @@ RevolutionParallelCutter::RevolutionParallelCutter(const parametric::J2DProfileL
 
 void RevolutionParallelCutter::setDirection(const Vector3f& u) { upward = u.z() > 0.0f; }
 
+bool RevolutionParallelCutter::missesRow(const Vector3f& start, const Vector3f& step) const {
+    // Every ray of the row lies at |x| from the axis or further; the margin
+    // covers the rounding of the distance each ray works out (a hypot within
+    // an ulp or so), so no ray the row walk passes over would have cut.
+    if (step[0] != 0.0f) return false;
+    return std::fabs(start[0]) > widest * 1.0001f;
+}
+
 bool RevolutionParallelCutter::cut(Dexel& dexel, const Vector3f& o) const {
     const float ox = o.x(), oy = o.y(), oz = o.z();
     const float rho = std::hypot(ox, oy);

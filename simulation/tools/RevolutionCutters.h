@@ -66,6 +66,9 @@ public:
     RevolutionParallelCutter(const parametric::J2DProfileList& profile, float height, float widestRadius,
                              float narrowestRadius);
     bool cut(Dexel& dexel, const Eigen::Vector3f& o) const override;
+    // A row along y whose x alone puts it clearly beyond the widest radius
+    // misses.
+    bool missesRow(const Eigen::Vector3f& start, const Eigen::Vector3f& step) const override;
     void setDirection(const Eigen::Vector3f& u) override;
 
 private:
