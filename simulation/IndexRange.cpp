@@ -82,58 +82,59 @@ void IndexRange::dexelCut(Cutter* cutter, DexelData* family, Dexel& dexel) {
     TriangleBuffer* cells = piece->cellBuffers.get();
     const std::size_t* strides = piece->cellStrides;
 
-    // Whether a ray on the last row of the previous i-cell changed, per j-cell;
-    // on the stack for the usual windows.
+    // A row of the window runs through every j-cell: each cell's stretch of
+    // it is one piece, whose start is worked out from that cell's first
+    // indices so that the rays' positions do not depend on the window.
     const std::size_t jCells = maxCell[j] - minCell[j];
-    char localCarry[64];
-    std::vector<char> heapCarry;
-    char* rowCarry = localCarry;
-    if (jCells > sizeof localCarry) {
-        heapCarry.assign(jCells, 0);
-        rowCarry = heapCarry.data();
-    } else {
-        std::fill(localCarry, localCarry + jCells, 0);
-    }
+    rowPieces.resize(jCells);
+    cellFlags.assign(jCells, CellFlags{});
+    RowPiece* pieces = rowPieces.data();
+    CellFlags* flags = cellFlags.data();
     for (std::uint64_t ci = minCell[i]; ci < maxCell[i]; ++ci) {
         const std::uint64_t si = std::max(min[i], ci == minCell[i] ? CELL_SPACINGS * ci : CELL_SPACINGS * ci + 1);
         const std::uint64_t ei = std::min(max[i], CELL_SPACINGS * ci + CELL_POINTS);
-        bool columnCarry = false;
-        // Whether the ray at the last row and column of the previous j-cell
-        // changed: that ray is the corner shared with the next i-cell of the
-        // next j-cell, which the row carry of this j-cell hands on.
-        bool cornerCarry = false;
         for (std::uint64_t cj = minCell[j]; cj < maxCell[j]; ++cj) {
             const std::uint64_t sj = std::max(min[j], cj == minCell[j] ? CELL_SPACINGS * cj : CELL_SPACINGS * cj + 1);
             const std::uint64_t ej = std::min(max[j], CELL_SPACINGS * cj + CELL_POINTS);
-            char& rowFlag = rowCarry[cj - minCell[j]];
-            bool changedCell = columnCarry || rowFlag;
-            rowFlag = cornerCarry;
-            columnCarry = false;
-            cornerCarry = false;
-
+            RowPiece& p = pieces[cj - minCell[j]];
+            p.start = origin + static_cast<float>(si) * steps[i] + static_cast<float>(sj) * steps[j];
+            p.origin = static_cast<float>(si) * spacingI + static_cast<float>(sj) * spacingJ;
+            p.rays = family + si * nj + sj;
             // A window may end before it starts (a box of negative extent):
             // its rows then hold no ray.
-            const std::size_t rowLength = ej > sj ? ej - sj : 0;
-            Eigen::Vector3f rowPoint =
-                origin + static_cast<float>(si) * steps[i] + static_cast<float>(sj) * steps[j];
-            Eigen::Vector3f rowOrigin = static_cast<float>(si) * spacingI + static_cast<float>(sj) * spacingJ;
-            for (std::uint64_t a = si; a < ei; ++a) {
-                dexel.origin = rowOrigin;
-                const RowCut row = cutter->cutRow(dexel, rowPoint, steps[j], spacingJ, family + a * nj + sj, rowLength);
-                columnCarry = columnCarry || row.last;
-                if (a == ei - 1) {
-                    rowFlag = rowFlag || row.any;
-                    cornerCarry = cornerCarry || row.last;
+            p.count = ej > sj ? ej - sj : 0;
+            CellFlags& f = flags[cj - minCell[j]];
+            f.any = f.lastColumn = f.lastRowAny = f.lastRowLast = false;
+        }
+        for (std::uint64_t a = si; a < ei; ++a) {
+            cutter->cutPieces(dexel, steps[j], spacingJ, pieces, jCells);
+            const bool lastRow = a == ei - 1;
+            for (std::size_t c = 0; c < jCells; ++c) {
+                const RowCut row = pieces[c].result;
+                flags[c].any = flags[c].any || row.any;
+                flags[c].lastColumn = flags[c].lastColumn || row.last;
+                if (lastRow) {
+                    flags[c].lastRowAny = row.any;
+                    flags[c].lastRowLast = row.last;
                 }
-                changedCell = changedCell || row.any;
-                rowPoint += steps[i];
-                rowOrigin += spacingI;
+                pieces[c].start += steps[i];
+                pieces[c].origin += spacingI;
+                pieces[c].rays += nj;
             }
+        }
+        // A cell changed when one of its own rays did, or a ray it shares with
+        // a neighbour that walked it: the previous j-cell's last column, the
+        // previous i-cell's last row, and that row's corner with the previous
+        // j-cell. rowCarry hands the last row on to the next i-cell.
+        for (std::size_t c = 0; c < jCells; ++c) {
+            const bool changedCell = flags[c].any || flags[c].rowCarry || (c > 0 && flags[c - 1].lastColumn);
             if (changedCell) {
-                TriangleBuffer* cell = cells + ci * strides[i] + cj * strides[j];
+                TriangleBuffer* cell = cells + ci * strides[i] + (minCell[j] + c) * strides[j];
                 for (std::uint64_t ck = minCell[k]; ck < maxCell[k]; ++ck) cell[ck * strides[k]].dirty = true;
             }
         }
+        for (std::size_t c = 0; c < jCells; ++c)
+            flags[c].rowCarry = flags[c].lastRowAny || (c > 0 && flags[c - 1].lastRowLast);
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "geometry/JOBB.h"
 #include "geometry/Transform.h"
+#include "simulation/tools/Cutter.h"
 
 namespace modifier {
 
@@ -61,6 +62,18 @@ public:
     // When set, every cut appends its window here: benchmarks read from it
     // the rays each cut walks.
     std::vector<RayWindow>* windowLog = nullptr;
+
+private:
+    // What the rays of one j-cell did over the rows of an i-cell: any ray,
+    // any ray of its last column, and its last row's any and last; rowCarry
+    // holds what the previous i-cell's last row handed on.
+    struct CellFlags {
+        bool any = false, lastColumn = false, lastRowAny = false, lastRowLast = false, rowCarry = false;
+    };
+    // Working storage of the walk, kept between cuts so that a cut allocates
+    // nothing once the windows stop growing.
+    std::vector<RowPiece> rowPieces;
+    std::vector<CellFlags> cellFlags;
 };
 
 }  // namespace modifier

@@ -93,4 +93,9 @@ RowCut BoxCutter::cutRow(Dexel& dexel, const Eigen::Vector3f& start, const Eigen
     });
 }
 
+void BoxCutter::cutPieces(Dexel& dexel, const Eigen::Vector3f& step, const Eigen::Vector3f& originStep, RowPiece* pieces,
+                   std::size_t count) const {
+    cutEachPiece(*this, dexel, step, originStep, pieces, count);
+}
+
 }  // namespace modifier

@@ -17,6 +17,8 @@ public:
     // A row along one axis that the rays run across shares one interval.
     RowCut cutRow(Dexel& dexel, const Eigen::Vector3f& start, const Eigen::Vector3f& step,
                   const Eigen::Vector3f& originStep, DexelData* rays, std::size_t count) const override;
+    void cutPieces(Dexel& dexel, const Eigen::Vector3f& step, const Eigen::Vector3f& originStep, RowPiece* pieces,
+                   std::size_t count) const override;
     void setDirection(const Eigen::Vector3f& d) override { direction = d; }
 
     void setBounds(float x0, float x1, float y0, float y1, float z0, float z1) {

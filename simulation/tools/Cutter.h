@@ -17,6 +17,16 @@ struct RowCut {
     bool last = false;
 };
 
+// One cell's stretch of a row of rays: where its first ray starts, the
+// cursor's origin for that ray, its `count` rays, and what cutting them did.
+struct RowPiece {
+    Eigen::Vector3f start;
+    Eigen::Vector3f origin;
+    DexelData* rays;
+    std::size_t count;
+    RowCut result;
+};
+
 class Cutter {
 public:
     virtual ~Cutter() = default;
@@ -63,6 +73,17 @@ public:
             dexel.origin += originStep;
         }
         return result;
+    }
+
+    // Cuts the `count` pieces of one row in turn, each as cutRow does with the
+    // cursor's origin set to the piece's origin first, and keeps each
+    // piece's result. All pieces share `step` and `originStep`.
+    virtual void cutPieces(Dexel& dexel, const Eigen::Vector3f& step, const Eigen::Vector3f& originStep,
+                           RowPiece* pieces, std::size_t count) const {
+        for (std::size_t p = 0; p < count; ++p) {
+            dexel.origin = pieces[p].origin;
+            pieces[p].result = cutRow(dexel, pieces[p].start, step, originStep, pieces[p].rays, pieces[p].count);
+        }
     }
 
 protected:

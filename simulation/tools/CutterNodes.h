@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 
 #include <Eigen/Core>
@@ -94,6 +95,46 @@ RowCut walkRow(Dexel& dexel, const Eigen::Vector3f& originStep, DexelData* rays,
         dexel.origin += originStep;
     }
     return result;
+}
+
+// Cuts the pieces of a row for Cutter::cutPieces with the cutter's own
+// cutRow, called directly rather than through the vtable.
+template <typename C>
+void cutEachPiece(const C& cutter, Dexel& dexel, const Eigen::Vector3f& step, const Eigen::Vector3f& originStep,
+                  RowPiece* pieces, std::size_t count) {
+    for (std::size_t p = 0; p < count; ++p) {
+        RowPiece& piece = pieces[p];
+        dexel.origin = piece.origin;
+        piece.result = cutter.C::cutRow(dexel, piece.start, step, originStep, piece.rays, piece.count);
+    }
+}
+
+// Cuts the pieces of a row along a tool's axis for Cutter::cutPieces: a piece
+// whose start keeps its x and y along the row is cut by cutPiece(piece) with
+// what place(start) worked out for the last start at those x and y bits; any
+// other piece is cut ray by ray.
+template <typename Place, typename CutPiece>
+void cutPiecesAlongAxis(const Cutter& cutter, Dexel& dexel, const Eigen::Vector3f& step,
+                        const Eigen::Vector3f& originStep, RowPiece* pieces, std::size_t count, Place place,
+                        CutPiece cutPiece) {
+    const auto same = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    bool placed = false;
+    float x = 0.0f, y = 0.0f;
+    for (std::size_t p = 0; p < count; ++p) {
+        RowPiece& piece = pieces[p];
+        dexel.origin = piece.origin;
+        if (!rowKeepsXY(piece.start, step)) {
+            piece.result = cutter.Cutter::cutRow(dexel, piece.start, step, originStep, piece.rays, piece.count);
+            continue;
+        }
+        if (!placed || !same(piece.start[0], x) || !same(piece.start[1], y)) {
+            place(piece.start);
+            x = piece.start[0];
+            y = piece.start[1];
+            placed = true;
+        }
+        piece.result = cutPiece(piece);
+    }
 }
 
 // Subtracts the tool interval [entry.t, exit.t] from the cursor's ray. Passes

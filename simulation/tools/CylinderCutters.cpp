@@ -39,26 +39,50 @@ bool CylinderPerpCutter::missesRow(const Eigen::Vector3f& start, const Eigen::Ve
     return !(D > 0.0f);
 }
 
+void CylinderPerpCutter::RowChord::moveTo(const CylinderPerpCutter& cutter, const Eigen::Vector3f& start) {
+    const float c = cutter.ux * start[1] - start[0] * cutter.uy;
+    const float D = cutter.r2 - c * c;
+    hit = D > 0.0f;
+    nodes = false;
+    if (!hit) return;
+    const float b = -(start[0] * cutter.ux + start[1] * cutter.uy);
+    const float s = std::sqrt(D);
+    t1 = b - s;
+    t2 = b + s;
+}
+
 RowCut CylinderPerpCutter::cutRow(Dexel& dexel, const Eigen::Vector3f& start, const Eigen::Vector3f& step,
                                   const Eigen::Vector3f& originStep, DexelData* rays, std::size_t count) const {
     if (!rowKeepsXY(start, step)) return Cutter::cutRow(dexel, start, step, originStep, rays, count);
-    const float c = ux * start[1] - start[0] * uy;
-    const float D = r2 - c * c;
-    if (!(D > 0.0f)) return RowCut{};
-    const float b = -(start[0] * ux + start[1] * uy);
-    const float s = std::sqrt(D);
-    const float t1 = b - s, t2 = b + s;
-    // The wall nodes, worked out for the first ray that loses material.
-    Bound entry{0.0f, Eigen::Vector3f::Zero()}, exit = entry;
-    bool nodes = false;
-    return walkRow(dexel, originStep, rays, count, start[2], step[2], [&](float z) {
+    RowChord chord;
+    chord.moveTo(*this, start);
+    return cutAlongAxis(dexel, start, step[2], originStep, rays, count, chord);
+}
+
+void CylinderPerpCutter::cutPieces(Dexel& dexel, const Eigen::Vector3f& step, const Eigen::Vector3f& originStep,
+                                   RowPiece* pieces, std::size_t count) const {
+    RowChord chord;
+    cutPiecesAlongAxis(
+        *this, dexel, step, originStep, pieces, count, [&](const Eigen::Vector3f& start) { chord.moveTo(*this, start); },
+        [&](RowPiece& piece) {
+            return cutAlongAxis(dexel, piece.start, step[2], originStep, piece.rays, piece.count, chord);
+        });
+}
+
+RowCut CylinderPerpCutter::cutAlongAxis(Dexel& dexel, const Eigen::Vector3f& start, float stepZ,
+                                        const Eigen::Vector3f& originStep, DexelData* rays, std::size_t count,
+                                        RowChord& chord) const {
+    if (!chord.hit) return RowCut{};
+    const float t1 = chord.t1, t2 = chord.t2;
+    return walkRow(dexel, originStep, rays, count, start[2], stepZ, [&](float z) {
         if (z < bottom || z > height || !dexel.data->wouldChange(t1, t2)) return false;
-        if (!nodes) {
-            entry = wallBound(t1, start, ux, uy, r);
-            exit = wallBound(t2, start, ux, uy, r);
-            nodes = true;
+        // The wall nodes, worked out for the first ray that loses material.
+        if (!chord.nodes) {
+            chord.entry = wallBound(t1, start, ux, uy, r);
+            chord.exit = wallBound(t2, start, ux, uy, r);
+            chord.nodes = true;
         }
-        return removeInterval(dexel, entry, exit);
+        return removeInterval(dexel, chord.entry, chord.exit);
     });
 }
 
@@ -82,6 +106,11 @@ RowCut CylinderParallelCutter::cutRow(Dexel& dexel, const Eigen::Vector3f& start
     const float x2 = start[0] * start[0];
     return walkRow(dexel, originStep, rays, count, start[1], step[1],
                    [&](float y) { return !(x2 + y * y > r2) && removeInterval(dexel, entry, exit); });
+}
+
+void CylinderParallelCutter::cutPieces(Dexel& dexel, const Eigen::Vector3f& step, const Eigen::Vector3f& originStep, RowPiece* pieces,
+                   std::size_t count) const {
+    cutEachPiece(*this, dexel, step, originStep, pieces, count);
 }
 
 bool CylinderParallelCutter::cut(Dexel& dexel, const Eigen::Vector3f& o) const {

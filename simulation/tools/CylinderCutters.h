@@ -7,6 +7,7 @@
 #include <Eigen/Core>
 
 #include "simulation/tools/Cutter.h"
+#include "simulation/tools/CutterNodes.h"
 
 namespace modifier {
 
@@ -21,6 +22,9 @@ public:
     // once, then each ray's height is checked against the z range.
     RowCut cutRow(Dexel& dexel, const Eigen::Vector3f& start, const Eigen::Vector3f& step,
                   const Eigen::Vector3f& originStep, DexelData* rays, std::size_t count) const override;
+    // The pieces of a row along the axis share the chord as well.
+    void cutPieces(Dexel& dexel, const Eigen::Vector3f& step, const Eigen::Vector3f& originStep, RowPiece* pieces,
+                   std::size_t count) const override;
     // Keeps ux and uy; the ray is taken as lying across the axis.
     void setDirection(const Eigen::Vector3f& u) override {
         ux = u[0];
@@ -30,6 +34,18 @@ public:
     float r, r2;
     float bottom = 0.0f, height;
     float ux = 1.0f, uy = 0.0f;
+
+private:
+    // The chord of a row along the axis, when it has one, and its wall nodes
+    // once worked out.
+    struct RowChord {
+        bool hit = false, nodes = false;
+        float t1 = 0.0f, t2 = 0.0f;
+        Bound entry{0.0f, Eigen::Vector3f::Zero()}, exit{0.0f, Eigen::Vector3f::Zero()};
+        void moveTo(const CylinderPerpCutter& cutter, const Eigen::Vector3f& start);
+    };
+    RowCut cutAlongAxis(Dexel& dexel, const Eigen::Vector3f& start, float stepZ, const Eigen::Vector3f& originStep,
+                        DexelData* rays, std::size_t count, RowChord& chord) const;
 };
 
 class CylinderParallelCutter : public Cutter {
@@ -42,6 +58,8 @@ public:
     // radius.
     RowCut cutRow(Dexel& dexel, const Eigen::Vector3f& start, const Eigen::Vector3f& step,
                   const Eigen::Vector3f& originStep, DexelData* rays, std::size_t count) const override;
+    void cutPieces(Dexel& dexel, const Eigen::Vector3f& step, const Eigen::Vector3f& originStep, RowPiece* pieces,
+                   std::size_t count) const override;
     void setDirection(const Eigen::Vector3f& u) override { upward = u[2] > 0.0f; }
 
     float r2;

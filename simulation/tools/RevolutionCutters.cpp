@@ -93,44 +93,61 @@ bool RevolutionPerpCutter::cut(Dexel& dexel, const Vector3f& o) const {
     return subtractInterval(dexel, t1, normalAt(t1), t2, normalAt(t2));
 }
 
+void RevolutionPerpCutter::RowChord::moveTo(const Vector3f& start, float ux, float uy) {
+    ox = start.x();
+    oy = start.y();
+    c = oy * ux - ox * uy;
+    b = -(ox * ux + oy * uy);
+    known = false;
+}
+
 RowCut RevolutionPerpCutter::cutRow(Dexel& dexel, const Vector3f& start, const Vector3f& step,
                                     const Vector3f& originStep, DexelData* rays, std::size_t count) const {
     if (!rowKeepsXY(start, step)) return Cutter::cutRow(dexel, start, step, originStep, rays, count);
-    const float ox = start.x(), oy = start.y();
-    const float c = oy * ux - ox * uy;
-    const float b = -(ox * ux + oy * uy);
+    RowChord chord;
+    chord.moveTo(start, ux, uy);
+    return cutAlongAxis(dexel, start.z(), step.z(), originStep, rays, count, chord);
+}
+
+void RevolutionPerpCutter::cutPieces(Dexel& dexel, const Vector3f& step, const Vector3f& originStep,
+                                     RowPiece* pieces, std::size_t count) const {
+    RowChord chord;
+    cutPiecesAlongAxis(
+        *this, dexel, step, originStep, pieces, count, [&](const Vector3f& start) { chord.moveTo(start, ux, uy); },
+        [&](RowPiece& piece) {
+            return cutAlongAxis(dexel, piece.start.z(), step.z(), originStep, piece.rays, piece.count, chord);
+        });
+}
+
+RowCut RevolutionPerpCutter::cutAlongAxis(Dexel& dexel, float z, float stepZ, const Vector3f& originStep,
+                                          DexelData* rays, std::size_t count, RowChord& chord) const {
+    const float ox = chord.ox, oy = chord.oy, c = chord.c, b = chord.b;
     auto normalAt = [&](float t, const Normal2D& n) { return crossingNormal(ox + t * ux, oy + t * uy, n.nr, n.nz); };
-    // What the last ray's radius and normal gave: the chord, whether it holds
-    // material to remove, and its nodes once worked out.
-    bool known = false, hit = false, nodes = false;
-    float r = 0.0f, t1 = 0.0f, t2 = 0.0f;
-    Normal2D n;
-    Vector3f n1 = Vector3f::Zero(), n2 = Vector3f::Zero();
     const auto same = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
-    return walkRow(dexel, originStep, rays, count, start.z(), step.z(), [&](float oz) {
+    return walkRow(dexel, originStep, rays, count, z, stepZ, [&](float oz) {
         if (oz < 0.0f || oz > height) return false;
         Normal2D m;
         const float radius = radii.at(oz, m);
-        if (!known || !same(radius, r) || !same(m.nr, n.nr) || !same(m.nz, n.nz)) {
-            known = true;
-            nodes = false;
-            r = radius;
-            n = m;
-            const float D = r * r - c * c;
-            hit = D > 0.0f;
-            if (hit) {
-                t1 = b - std::sqrt(D);
-                t2 = b + std::sqrt(D);
-                hit = t2 > t1;
+        if (!chord.known || !same(radius, chord.r) || !same(m.nr, chord.n.nr) || !same(m.nz, chord.n.nz)) {
+            chord.known = true;
+            chord.nodes = false;
+            chord.r = radius;
+            chord.n = m;
+            const float D = radius * radius - c * c;
+            chord.hit = D > 0.0f;
+            if (chord.hit) {
+                chord.t1 = b - std::sqrt(D);
+                chord.t2 = b + std::sqrt(D);
+                chord.hit = chord.t2 > chord.t1;
             }
         }
-        if (!hit || !dexel.data->wouldChange(t1, t2)) return false;
-        if (!nodes) {
-            n1 = normalAt(t1, n);
-            n2 = normalAt(t2, n);
-            nodes = true;
+        if (!chord.hit || !dexel.data->wouldChange(chord.t1, chord.t2)) return false;
+        if (!chord.nodes) {
+            chord.n1 = normalAt(chord.t1, chord.n);
+            chord.n2 = normalAt(chord.t2, chord.n);
+            chord.nodes = true;
         }
-        return subtractInterval(dexel, t1, n1, t2, n2);
+        return subtractInterval(dexel, chord.t1, chord.n1, chord.t2, chord.n2);
     });
 }
 
@@ -141,6 +158,14 @@ RevolutionParallelCutter::RevolutionParallelCutter(const parametric::J2DProfileL
     : profile(profile), height(height), widest(widestRadius), narrowest(narrowestRadius) {}
 
 void RevolutionParallelCutter::setDirection(const Vector3f& u) { upward = u.z() > 0.0f; }
+
+bool RevolutionParallelCutter::missesRow(const Vector3f& start, const Vector3f& step) const {
+    // Every ray of the row lies at |x| from the axis or further; the margin
+    // covers the rounding of the distance each ray works out (a hypot within
+    // an ulp or so), so no ray the row walk passes over would have cut.
+    if (step[0] != 0.0f) return false;
+    return std::fabs(start[0]) > widest * 1.0001f;
+}
 
 bool RevolutionParallelCutter::cut(Dexel& dexel, const Vector3f& o) const {
     const float ox = o.x(), oy = o.y(), oz = o.z();

@@ -31,9 +31,28 @@ public:
     // those of the previous ray (along a straight wall).
     RowCut cutRow(Dexel& dexel, const Eigen::Vector3f& start, const Eigen::Vector3f& step,
                   const Eigen::Vector3f& originStep, DexelData* rays, std::size_t count) const override;
+    // The pieces of a row along the axis share the chord as well.
+    void cutPieces(Dexel& dexel, const Eigen::Vector3f& step, const Eigen::Vector3f& originStep, RowPiece* pieces,
+                   std::size_t count) const override;
     void setDirection(const Eigen::Vector3f& u) override;
 
 private:
+    // A row along the axis at (ox, oy): its distance c from the axis and the
+    // foot b of that distance on the ray; then what the last ray's radius
+    // and normal gave: the chord [t1, t2], whether it holds material to
+    // remove, and its nodes once worked out.
+    struct RowChord {
+        float ox = 0.0f, oy = 0.0f, c = 0.0f, b = 0.0f;
+        bool known = false, hit = false, nodes = false;
+        float r = 0.0f, t1 = 0.0f, t2 = 0.0f;
+        Normal2D n;
+        Eigen::Vector3f n1 = Eigen::Vector3f::Zero(), n2 = Eigen::Vector3f::Zero();
+        void moveTo(const Eigen::Vector3f& start, float ux, float uy);
+    };
+    // Cuts the rays of a row along the axis from height z on, stepping stepZ.
+    RowCut cutAlongAxis(Dexel& dexel, float z, float stepZ, const Eigen::Vector3f& originStep, DexelData* rays,
+                        std::size_t count, RowChord& chord) const;
+
     const parametric::J2DProfileList& profile;
     float height;
     float ux = 1.0f, uy = 0.0f;
@@ -47,6 +66,9 @@ public:
     RevolutionParallelCutter(const parametric::J2DProfileList& profile, float height, float widestRadius,
                              float narrowestRadius);
     bool cut(Dexel& dexel, const Eigen::Vector3f& o) const override;
+    // A row along y whose x alone puts it clearly beyond the widest radius
+    // misses.
+    bool missesRow(const Eigen::Vector3f& start, const Eigen::Vector3f& step) const override;
     void setDirection(const Eigen::Vector3f& u) override;
 
 private:

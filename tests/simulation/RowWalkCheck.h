@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -51,6 +52,40 @@ inline void expectRowWalkAsRays(modifier::Cutter& cutter, const Eigen::Vector3f&
     for (std::size_t n = 0; n < count; ++n) {
         SCOPED_TRACE(n);
         expectSameRay(own[n], oneByOne[n]);
+    }
+
+    // The same row cut as pieces, as the walk over the cells hands it on:
+    // each piece's start worked out afresh, one piece empty, and the last
+    // one moved off the row's line.
+    std::vector<modifier::DexelData> pieced(count), piecedRef(count);
+    for (std::size_t n = 0; n < count; ++n) {
+        simtest::fill(pieced[n], layouts[n % layouts.size()]);
+        simtest::fill(piecedRef[n], layouts[n % layouts.size()]);
+    }
+    const std::size_t bounds[] = {0, 3, 3, 8, count};
+    const Eigen::Vector3f offLine(0.25f, -0.125f, 0.0f);
+    std::vector<modifier::RowPiece> pieces;
+    for (std::size_t p = 0; p + 1 < std::size(bounds); ++p) {
+        const float first = static_cast<float>(bounds[p]);
+        modifier::RowPiece piece{};
+        piece.start = start + first * step + (p + 2 == std::size(bounds) ? offLine : Eigen::Vector3f::Zero());
+        piece.origin = a.origin + first * originStep;
+        piece.rays = pieced.data() + bounds[p];
+        piece.count = bounds[p + 1] - bounds[p];
+        pieces.push_back(piece);
+    }
+    cutter.cutPieces(a, step, originStep, pieces.data(), pieces.size());
+    for (std::size_t p = 0; p < pieces.size(); ++p) {
+        SCOPED_TRACE(p);
+        b.origin = pieces[p].origin;
+        const modifier::RowCut ref = cutter.Cutter::cutRow(b, pieces[p].start, step, originStep,
+                                                           piecedRef.data() + bounds[p], pieces[p].count);
+        EXPECT_EQ(pieces[p].result.any, ref.any);
+        EXPECT_EQ(pieces[p].result.last, ref.last);
+    }
+    for (std::size_t n = 0; n < count; ++n) {
+        SCOPED_TRACE(n);
+        expectSameRay(pieced[n], piecedRef[n]);
     }
 }
 

@@ -438,6 +438,18 @@ TEST(RowWalkDifferential, PiecesCutByBoxes) {
                                [&](Cutter* out[3], const matrix::Transform&, Draw&) { out[0] = out[1] = out[2] = &box; });
 }
 
+TEST(RowWalkDifferential, RevolutionParallel) {
+    revtest::J2DProfileList ballNose;
+    revtest::ballNose(ballNose, 2, 10);
+    modifier::RevolutionParallelCutter cutter(ballNose, 10, 2, 0);
+    const std::vector<Vector3f> along = {Vector3f::UnitZ(), -Vector3f::UnitZ()};
+    const float widest = 2.0f * 1.0001f;
+    expectRowWalksAsPlainRays(
+        cutter, along,
+        marksWith({widest, std::nextafter(widest, 0.0f), std::nextafter(widest, 10.0f), 1.9999f, std::sqrt(2.0f)}), 150,
+        2500);
+}
+
 TEST(RowWalkDifferential, PiecesCutByToolsOfRevolution) {
     revtest::J2DProfileList ballNose;
     revtest::ballNose(ballNose, 1.2f, 3.5f);
