@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace geom {
@@ -27,5 +28,9 @@ Int truncSaturate(double v) {
     if (v >= hiExclusive) return std::numeric_limits<Int>::max();
     return static_cast<Int>(v);
 }
+
+// Whether two floats have the same bit pattern: unlike ==, tells the zeros
+// apart and finds a NaN equal to itself.
+inline bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 }  // namespace geom

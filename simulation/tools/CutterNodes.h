@@ -3,11 +3,11 @@
 
 #include <cmath>
 #include <cstddef>
-#include <cstring>
 #include <limits>
 
 #include <Eigen/Core>
 
+#include "geometry/Numeric.h"
 #include "simulation/DexelData.h"
 #include "simulation/tools/Cutter.h"
 
@@ -117,7 +117,6 @@ template <typename Place, typename CutPiece>
 void cutPiecesAlongAxis(const Cutter& cutter, Dexel& dexel, const Eigen::Vector3f& step,
                         const Eigen::Vector3f& originStep, RowPiece* pieces, std::size_t count, Place place,
                         CutPiece cutPiece) {
-    const auto same = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
     bool placed = false;
     float x = 0.0f, y = 0.0f;
     for (std::size_t p = 0; p < count; ++p) {
@@ -127,7 +126,7 @@ void cutPiecesAlongAxis(const Cutter& cutter, Dexel& dexel, const Eigen::Vector3
             piece.result = cutter.Cutter::cutRow(dexel, piece.start, step, originStep, piece.rays, piece.count);
             continue;
         }
-        if (!placed || !same(piece.start[0], x) || !same(piece.start[1], y)) {
+        if (!placed || !geom::sameBits(piece.start[0], x) || !geom::sameBits(piece.start[1], y)) {
             place(piece.start);
             x = piece.start[0];
             y = piece.start[1];

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <typeinfo>
 #include <utility>
 
@@ -123,12 +122,12 @@ RowCut RevolutionPerpCutter::cutAlongAxis(Dexel& dexel, float z, float stepZ, co
                                           DexelData* rays, std::size_t count, RowChord& chord) const {
     const float ox = chord.ox, oy = chord.oy, c = chord.c, b = chord.b;
     auto normalAt = [&](float t, const Normal2D& n) { return crossingNormal(ox + t * ux, oy + t * uy, n.nr, n.nz); };
-    const auto same = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
     return walkRow(dexel, originStep, rays, count, z, stepZ, [&](float oz) {
         if (oz < 0.0f || oz > height) return false;
         Normal2D m;
         const float radius = radii.at(oz, m);
-        if (!chord.known || !same(radius, chord.r) || !same(m.nr, chord.n.nr) || !same(m.nz, chord.n.nz)) {
+        if (!chord.known || !geom::sameBits(radius, chord.r) || !geom::sameBits(m.nr, chord.n.nr) ||
+            !geom::sameBits(m.nz, chord.n.nz)) {
             chord.known = true;
             chord.nodes = false;
             chord.r = radius;

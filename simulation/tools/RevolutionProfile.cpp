@@ -5,6 +5,8 @@
 #include <cstring>
 #include <typeinfo>
 
+#include "geometry/Numeric.h"
+
 namespace modifier {
 
 using parametric::J2DArc;
@@ -56,7 +58,7 @@ ProfileRadii::ProfileRadii(const parametric::J2DProfileList& profile) : profile_
             // The lookup gives p0.x at or below the start, p1.x above: the
             // same bits when the line is vertical.
             const bool vertical = line->direction.x() == 0.0f &&
-                                  std::memcmp(&line->p0.x, &line->p1.x, sizeof(float)) == 0;
+                                  geom::sameBits(line->p0.x, line->p1.x);
             if (vertical && e->p1.y > below && !(e->p1.y - below <= wallHigh_ - wallLow_)) {
                 wallLow_ = below;
                 wallHigh_ = e->p1.y;
