@@ -19,8 +19,7 @@ Bound wallBound(float t, const Eigen::Vector3f& o, float ux, float uy, float r) 
 
 bool CylinderPerpCutter::cut(Dexel& dexel, const Eigen::Vector3f& o) const {
     if (o[2] < bottom || o[2] > height) return false;
-    const float c = ux * o[1] - o[0] * uy;
-    const float D = r2 - c * c;
+    const float D = chordSquare(o);
     if (!(D > 0.0f)) return false;
     const float b = -(o[0] * ux + o[1] * uy);
     const float s = std::sqrt(D);
@@ -34,14 +33,11 @@ bool CylinderPerpCutter::missesRow(const Eigen::Vector3f& start, const Eigen::Ve
     // zero, which c * c does not see): every ray of the row has the first
     // one's D.
     if (step[0] != 0.0f || step[1] != 0.0f) return false;
-    const float c = ux * start[1] - start[0] * uy;
-    const float D = r2 - c * c;
-    return !(D > 0.0f);
+    return !(chordSquare(start) > 0.0f);
 }
 
 void CylinderPerpCutter::RowChord::moveTo(const CylinderPerpCutter& cutter, const Eigen::Vector3f& start) {
-    const float c = cutter.ux * start[1] - start[0] * cutter.uy;
-    const float D = cutter.r2 - c * c;
+    const float D = cutter.chordSquare(start);
     hit = D > 0.0f;
     nodes = false;
     if (!hit) return;

@@ -36,6 +36,12 @@ public:
     float ux = 1.0f, uy = 0.0f;
 
 private:
+    // r^2 minus the squared distance of the ray from o to the axis: the ray
+    // crosses the wall only where it is positive.
+    float chordSquare(const Eigen::Vector3f& o) const {
+        const float c = ux * o[1] - o[0] * uy;
+        return r2 - c * c;
+    }
     // The chord of a row along the axis, when it has one, and its wall nodes
     // once worked out.
     struct RowChord {
