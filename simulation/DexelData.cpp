@@ -53,13 +53,6 @@ void shiftNode(DexelNode& n, float shift, const Eigen::Vector3f& axis) {
     n.d = n.d + delta;
 }
 
-// Whether update changes a segment of these heights: the cases of update
-// that drop, trim or split one.
-bool changesSegment(float lo, float up, float lowT, float highT) {
-    const bool ordered = up < highT || up >= highT;
-    return lo > lowT ? lo <= highT && ordered : lo <= lowT && up > lowT && ordered;
-}
-
 float belowSplit(float h) { return static_cast<float>(static_cast<double>(h) - SPLIT_HALF_GAP); }
 float aboveSplit(float h) { return static_cast<float>(static_cast<double>(h) + SPLIT_HALF_GAP); }
 
@@ -184,12 +177,6 @@ bool DexelData::updateFrom(DexelSegment** from, const DexelNode& entry, const De
         link = &s->next;
     }
     return changed;
-}
-
-bool DexelData::wouldChange(float lowT, float highT) const {
-    for (const DexelSegment* s = head_; s; s = s->next)
-        if (changesSegment(s->m_lower.height, s->m_upper.height, lowT, highT)) return true;
-    return false;
 }
 
 DexelSegment** DexelData::firstChange(DexelSegment** from, float lowT, float highT) {

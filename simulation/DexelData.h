@@ -231,6 +231,20 @@ void DexelData::moveIf(Pred pred, DexelData& out) {
     }
 }
 
+// Whether update changes a segment of these heights: the cases of update
+// that drop, trim or split one.
+inline bool changesSegment(float lo, float up, float lowT, float highT) {
+    const bool ordered = up < highT || up >= highT;
+    return lo > lowT ? lo <= highT && ordered : lo <= lowT && up > lowT && ordered;
+}
+
+// Inline: cutters ask it for nearly every ray they walk.
+inline bool DexelData::wouldChange(float lowT, float highT) const {
+    for (const DexelSegment* s = head_; s; s = s->next)
+        if (changesSegment(s->m_lower.height, s->m_upper.height, lowT, highT)) return true;
+    return false;
+}
+
 // Emits the two GL vertices p and p + n into a batch of lines.
 void drawNormal(const Eigen::Vector3f& p, Eigen::Vector3f& n);
 

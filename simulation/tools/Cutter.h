@@ -61,17 +61,20 @@ public:
         RowCut result;
         if (missesRow(start, step)) return result;
         Eigen::Vector3f p = start;
+        Eigen::Vector3f origin = dexel.origin;
         for (std::size_t n = 0; n < count; ++n) {
             bool changed = false;
             if (!rays[n].isEmpty()) {
                 dexel.data = rays + n;
+                dexel.origin = origin;
                 changed = cut(dexel, p);
             }
             result.any = result.any || changed;
             result.last = changed;
             p += step;
-            dexel.origin += originStep;
+            origin += originStep;
         }
+        dexel.origin = origin;
         return result;
     }
 

@@ -83,17 +83,22 @@ template <typename CutRay>
 RowCut walkRow(Dexel& dexel, const Eigen::Vector3f& originStep, DexelData* rays, std::size_t count, float along,
                float step, CutRay cutRay) {
     RowCut result;
+    // The origin advances in a local: the cursor is written only for the
+    // rays that are cut, so the walk does not wait on its own stores.
+    Eigen::Vector3f origin = dexel.origin;
     for (std::size_t n = 0; n < count; ++n) {
         bool changed = false;
         if (!rays[n].isEmpty()) {
             dexel.data = rays + n;
+            dexel.origin = origin;
             changed = cutRay(along);
         }
         result.any = result.any || changed;
         result.last = changed;
         along += step;
-        dexel.origin += originStep;
+        origin += originStep;
     }
+    dexel.origin = origin;
     return result;
 }
 
