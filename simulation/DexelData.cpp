@@ -127,16 +127,18 @@ bool DexelData::updateFrom(DexelSegment** from, const DexelNode& entry, const De
     if (!*from) return false;
     const float lowT = entry.height;
     const float highT = exit.height;
-    // The new ends are the same for every segment; build them on first use.
+    // The new ends are the same for every segment; their geometry is built
+    // on first use. The colour is written into each end from the cursor
+    // rather than copied with the node: copying a freshly built optional
+    // colour makes the processor wait on its own stores.
     std::optional<DexelNode> entryNode;
     std::optional<DexelNode> exitNode;
-    auto entryEnd = [&]() -> const DexelNode& {
-        if (!entryNode) entryNode = cutNode(entry, dexel);
-        return *entryNode;
-    };
-    auto exitEnd = [&]() -> const DexelNode& {
-        if (!exitNode) exitNode = cutNode(exit, dexel);
-        return *exitNode;
+    auto writeEnd = [&](DexelNode& to, std::optional<DexelNode>& built, const DexelNode& tool) {
+        if (!built) built = cutNode(tool, dexel);
+        to.height = built->height;
+        to.normal = built->normal;
+        to.d = built->d;
+        to.color = dexel.color;
     };
 
     // Each segment's case depends on its own heights only, so the segments
@@ -156,17 +158,19 @@ bool DexelData::updateFrom(DexelSegment** from, const DexelNode& entry, const De
                 changed = true;
                 continue;
             } else if (lo <= highT && up >= highT) {  // overlaps the top of the interval
-                s->m_lower = exitEnd();
+                writeEnd(s->m_lower, exitNode, exit);
                 changed = true;
             }
         } else if (lo <= lowT) {
             if (up <= lowT) {  // below the interval
             } else if (up > lowT && up < highT) {  // overlaps the bottom of the interval
-                s->m_upper = entryEnd();
+                writeEnd(s->m_upper, entryNode, entry);
                 changed = true;
             } else if (up > lowT && up >= highT) {  // contains the interval: split
-                auto* upper = new DexelSegment(exitEnd(), s->m_upper);
-                s->m_upper = entryEnd();
+                auto* upper = new DexelSegment;
+                writeEnd(upper->m_lower, exitNode, exit);
+                upper->m_upper = s->m_upper;
+                writeEnd(s->m_upper, entryNode, entry);
                 upper->next = s->next;
                 s->next = upper;
                 changed = true;
