@@ -154,7 +154,35 @@ RowCut RevolutionPerpCutter::cutAlongAxis(Dexel& dexel, float z, float stepZ, co
 
 RevolutionParallelCutter::RevolutionParallelCutter(const parametric::J2DProfileList& profile, float height,
                                                    float widestRadius, float narrowestRadius)
-    : profile(profile), height(height), widest(widestRadius), narrowest(narrowestRadius) {}
+    : profile(profile), height(height), widest(widestRadius), narrowest(narrowestRadius) {
+    // A crossing is an element's end height, a point of a line between its
+    // ends (its slope's rounding is relative, as long as the unit direction
+    // holds no subnormal part), or an arc's centre height plus or minus at
+    // most its radius, each to within a few ulps; the cut's base and top are
+    // 0 and `height`.
+    bool usable = std::isfinite(height);
+    float low = std::min(0.0f, height), high = std::max(0.0f, height);
+    for (const parametric::JA2DProfile* e : profile) {
+        low = std::min({low, e->p0.y, e->p1.y});
+        high = std::max({high, e->p0.y, e->p1.y});
+        if (const auto* line = dynamic_cast<const J2DLine*>(e)) {
+            const float dx = std::fabs(line->direction.x());
+            usable = usable && (dx == 0.0f || std::isnormal(dx));
+        } else if (const auto* arc = dynamic_cast<const J2DArc*>(e)) {
+            usable = usable && std::isfinite(arc->radius * arc->radius);
+            low = std::min(low, arc->center.y - std::fabs(arc->radius));
+            high = std::max(high, arc->center.y + std::fabs(arc->radius));
+        } else {
+            usable = false;
+        }
+    }
+    // Relative to the heights' magnitude too: a crossing far from 0 rounds
+    // by an ulp of its own size.
+    const float margin = 4e-3f * (1.0f + std::fabs(low) + std::fabs(high));
+    zLow = low - margin;
+    zHigh = high + margin;
+    spanKnown = usable && std::isfinite(zLow) && std::isfinite(zHigh);
+}
 
 void RevolutionParallelCutter::setDirection(const Vector3f& u) { upward = u.z() > 0.0f; }
 
@@ -168,6 +196,15 @@ bool RevolutionParallelCutter::missesRow(const Vector3f& start, const Vector3f& 
 
 bool RevolutionParallelCutter::cut(Dexel& dexel, const Vector3f& o) const {
     const float ox = o.x(), oy = o.y(), oz = o.z();
+    // Every interval below lies within the span of the crossing heights
+    // (rounding is monotonic), and one that changes the ray implies that the
+    // span changes it: most rays lose nothing and are settled here, before
+    // any crossing is worked out.
+    if (spanKnown) {
+        const float lowT = upward ? zLow - oz : oz - zHigh;
+        const float highT = upward ? zHigh - oz : oz - zLow;
+        if (!dexel.data->wouldChange(lowT, highT)) return false;
+    }
     const float rho = std::hypot(ox, oy);
     if (!(widest > rho)) return false;
     if (narrowest > rho) {

@@ -74,6 +74,11 @@ public:
 private:
     const parametric::J2DProfileList& profile;
     float height, widest, narrowest;
+    // Every crossing height the profile can give lies in [zLow, zHigh], with
+    // a margin far above the rounding of the crossings; when the profile's
+    // numbers do not allow such bounds, spanKnown is false.
+    bool spanKnown = false;
+    float zLow = 0.0f, zHigh = 0.0f;
     // The profile crossings of the ray being cut: working storage kept
     // between rays so that a ray allocates nothing.
     mutable std::vector<Solution> crossings;

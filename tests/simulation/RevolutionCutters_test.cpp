@@ -73,6 +73,47 @@ TEST(RevolutionParallelCutter, WidestAndNarrowestRadius) {
     expectGone(gone(cutter, {0, 2, 10}, down), {{6, 10}});
 }
 
+TEST(RevolutionParallelCutter, ThinMaterialAtTheTipAndTheTopIsCut) {
+    // A ball nose of radius 2 and height 10: along a ray at distance rho from
+    // the axis the tool spans [2 - sqrt(4 - rho^2), 10]. A sliver of material
+    // straddling either end loses what lies inside; one just outside is kept.
+    // Rays start near and far from the tool, up and down the axis.
+    J2DProfileList p;
+    revtest::ballNose(p, 2, 10);
+    modifier::RevolutionParallelCutter cutter(p, 10, 2, 0);
+    const float e = 1e-3f;
+    for (float rho : {0.0f, 0.5f, 1.0f, 1.9f, 1.999f}) {
+        const float tip = 2.0f - std::sqrt(4.0f - rho * rho);
+        for (float oz : {-3.0f, 5.0f, 40.0f, -900.0f}) {
+            for (bool up : {true, false}) {
+                SCOPED_TRACE(::testing::Message() << "rho " << rho << " oz " << oz << " up " << up);
+                const Vector3f u(0, 0, up ? 1.0f : -1.0f);
+                const Vector3f o(rho, 0, oz);
+                // Heights on the ray of the tool's tip and top.
+                const float tTip = up ? tip - oz : oz - tip;
+                const float tTop = up ? 10.0f - oz : oz - 10.0f;
+                const float inside = up ? 1.0f : -1.0f;  // along the ray into the tool from the tip
+                for (float t : {tTip, tTop}) {
+                    const float into = t == tTip ? inside : -inside;
+                    bool changed = false;
+                    const auto left = revtest::cutRay(cutter, o, u, &changed, {{t - e, t + e}});
+                    EXPECT_TRUE(changed);
+                    ASSERT_EQ(left.size(), 1u);
+                    // What is left is the half outside the tool.
+                    const float outer = into > 0 ? left[0].first : left[0].second;
+                    const float cutEnd = into > 0 ? left[0].second : left[0].first;
+                    EXPECT_NEAR(outer, t - into * e, 1e-6f * (1.0f + std::fabs(t)));
+                    EXPECT_NEAR(cutEnd, t, 2e-4f * (1.0f + std::fabs(t)));
+                    const float away = t - into * 4 * e;
+                    const auto kept = revtest::cutRay(cutter, o, u, &changed, {{away - e, away + e}});
+                    EXPECT_FALSE(changed);
+                    EXPECT_EQ(kept.size(), 1u);
+                }
+            }
+        }
+    }
+}
+
 TEST(RevolutionSkewCutter, ArcStartingAtTheTopOfItsCircleHasNoTester) {
     // A cylinder of radius 1 up to height 2, then a bulge that starts at the
     // top of its circle (centre (1, 1), from (1, 2) clockwise to (2, 1))
