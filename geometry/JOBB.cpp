@@ -15,6 +15,14 @@ constexpr float ENLARGE = 0.00001f;
 
 float dot(const float u[3], const float v[3]) { return u[0] * v[0] + u[1] * v[1] + u[2] * v[2]; }
 
+// Axes exactly those of the frame (a zero of either sign counts as zero).
+bool alongFrameAxes(const Eigen::Matrix3f& r) {
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            if (!(r(i, j) == (i == j ? 1.0f : 0.0f))) return false;
+    return true;
+}
+
 void cross(const float u[3], const float v[3], float out[3]) {
     out[0] = u[1] * v[2] - u[2] * v[1];
     out[1] = u[2] * v[0] - u[0] * v[2];
@@ -115,6 +123,20 @@ void JOBB::transform(const Transform& T) {
 }
 
 bool JOBB::overlaps(const JOBB& other) const {
+    // Both boxes along the frame's axes, with finite numbers (a translated
+    // tool against an unrotated piece): the test below would take the
+    // parallel case and compare on each face axis the centre offset with
+    // the sum of the half sizes, the products with the unit and zero axis
+    // components adding only zeros. Compared here directly.
+    if (alongFrameAxes(rotation) && alongFrameAxes(other.rotation) && semiExt.allFinite() &&
+        other.semiExt.allFinite()) {
+        const Eigen::Vector3f d = other.center - center;
+        if (d.allFinite()) {
+            for (int i = 0; i < 3; ++i)
+                if (std::fabs(d[i]) > semiExt[i] + other.semiExt[i]) return false;
+            return true;
+        }
+    }
     // M, the inverse of this box's axes, by the adjugate: its rows are the
     // cross products of the columns divided by the determinant.
     float axis[3][3];

@@ -141,6 +141,33 @@ TEST(JOBB, OverlapCases) {
     }
 }
 
+TEST(JOBB, FrameAlignedBoxesAreSeparatedOnlyByAFaceGap) {
+    // Boxes along the frame's axes (a translated tool against an unrotated
+    // piece) overlap exactly when on every axis the centre offset is at most
+    // the sum of the half sizes, touching included, zeros of either sign in
+    // the axes alike.
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> unit(-50, 50), half(0, 20);
+    Matrix3f signedZeros = Matrix3f::Identity();
+    signedZeros(0, 1) = signedZeros(2, 0) = -0.0f;
+    for (int n = 0; n < 20000; ++n) {
+        matrix::JOBB a = boxAt({unit(rng), unit(rng), unit(rng)}, {half(rng), half(rng), half(rng)});
+        matrix::JOBB b = boxAt({unit(rng), unit(rng), unit(rng)}, {half(rng), half(rng), half(rng)},
+                               n % 3 == 0 ? signedZeros : Matrix3f::Identity());
+        if (n % 2 == 0) {  // touching on one axis, within on the others
+            const int k = n % 3;
+            b.center = a.center;
+            b.center[k] = a.center[k] + (a.semiExt[k] + b.semiExt[k]);
+        }
+        bool expected = true;
+        for (int i = 0; i < 3; ++i)
+            expected = expected && !(std::fabs(b.center[i] - a.center[i]) > a.semiExt[i] + b.semiExt[i]);
+        ASSERT_EQ(a.overlaps(b), expected) << "case " << n << "\nA " << a << "\nB " << b;
+    }
+    // A centre that is not a number separates nothing.
+    EXPECT_TRUE(boxAt({0, 0, 0}, {1, 1, 1}).overlaps(boxAt({NAN, 50, 0}, {1, 1, 1})));
+}
+
 TEST(JOBB, EdgeToEdgeCaseIsSeparatedOnlyAcrossTheEdges) {
     // Guard for the case above: no face axis separates it.
     const float s = std::sqrt(0.5f);
