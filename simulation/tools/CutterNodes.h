@@ -141,20 +141,33 @@ void cutPiecesAlongAxis(const Cutter& cutter, Dexel& dexel, const Eigen::Vector3
     }
 }
 
-// Subtracts the tool interval [entry.t, exit.t] from the cursor's ray. Passes
-// nothing, and returns false, when an end is unbounded or a height or normal
-// is not finite, so that no degenerate intersection reaches the model.
+// The node pair of the tool interval [entry.t, exit.t], checked and built
+// once: unusable when an end is unbounded or a height or normal is not
+// finite, so that no degenerate intersection reaches the model. A row whose
+// rays share the interval builds it once for all of them.
+struct IntervalNodes {
+    bool usable = false;
+    DexelNode in, out;
+
+    IntervalNodes() = default;
+    IntervalNodes(const Bound& entry, const Bound& exit) {
+        usable = std::isfinite(entry.t) && std::isfinite(exit.t) && entry.n.allFinite() && exit.n.allFinite() &&
+                 entry.t != -kFarHeight && exit.t != kFarHeight;
+        in.height = entry.t;
+        in.normal = entry.n;
+        out.height = exit.t;
+        out.normal = exit.n;
+    }
+
+    // Subtracts the interval from the cursor's ray; nothing, and false, when
+    // it is not usable.
+    bool remove(Dexel& dexel) const { return usable && dexel.data->update(in, out, dexel); }
+};
+
+// Subtracts the tool interval [entry.t, exit.t] from the cursor's ray (see
+// IntervalNodes).
 inline bool removeInterval(Dexel& dexel, const Bound& entry, const Bound& exit) {
-    if (!std::isfinite(entry.t) || !std::isfinite(exit.t) || !entry.n.allFinite() || !exit.n.allFinite() ||
-        entry.t == -kFarHeight || exit.t == kFarHeight)
-        return false;
-    DexelNode in;
-    in.height = entry.t;
-    in.normal = entry.n;
-    DexelNode out;
-    out.height = exit.t;
-    out.normal = exit.n;
-    return dexel.data->update(in, out, dexel);
+    return IntervalNodes(entry, exit).remove(dexel);
 }
 
 }  // namespace modifier

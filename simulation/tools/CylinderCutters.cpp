@@ -74,11 +74,10 @@ RowCut CylinderPerpCutter::cutAlongAxis(Dexel& dexel, const Eigen::Vector3f& sta
         if (z < bottom || z > height || !dexel.data->wouldChange(t1, t2)) return false;
         // The wall nodes, worked out for the first ray that loses material.
         if (!chord.nodes) {
-            chord.entry = wallBound(t1, start, ux, uy, r);
-            chord.exit = wallBound(t2, start, ux, uy, r);
+            chord.wall = IntervalNodes(wallBound(t1, start, ux, uy, r), wallBound(t2, start, ux, uy, r));
             chord.nodes = true;
         }
-        return removeInterval(dexel, chord.entry, chord.exit);
+        return chord.wall.remove(dexel);
     });
 }
 
@@ -100,8 +99,9 @@ RowCut CylinderParallelCutter::cutRow(Dexel& dexel, const Eigen::Vector3f& start
     const Bound entry = upward ? Bound{bottom - oz, kBaseNodeNormal} : Bound{oz - height, kTopNodeNormal};
     const Bound exit = upward ? Bound{height - oz, kTopNodeNormal} : Bound{oz - bottom, kBaseNodeNormal};
     const float x2 = start[0] * start[0];
+    const IntervalNodes nodes(entry, exit);
     return walkRow(dexel, originStep, rays, count, start[1], step[1],
-                   [&](float y) { return !(x2 + y * y > r2) && removeInterval(dexel, entry, exit); });
+                   [&](float y) { return !(x2 + y * y > r2) && nodes.remove(dexel); });
 }
 
 void CylinderParallelCutter::cutPieces(Dexel& dexel, const Eigen::Vector3f& step, const Eigen::Vector3f& originStep, RowPiece* pieces,

@@ -47,7 +47,7 @@ private:
     struct RowChord {
         bool hit = false, nodes = false;
         float t1 = 0.0f, t2 = 0.0f;
-        Bound entry{0.0f, Eigen::Vector3f::Zero()}, exit{0.0f, Eigen::Vector3f::Zero()};
+        IntervalNodes wall;
         void moveTo(const CylinderPerpCutter& cutter, const Eigen::Vector3f& start);
     };
     RowCut cutAlongAxis(Dexel& dexel, const Eigen::Vector3f& start, float stepZ, const Eigen::Vector3f& originStep,
