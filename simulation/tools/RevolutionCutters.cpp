@@ -141,12 +141,15 @@ RowCut RevolutionPerpCutter::cutAlongAxis(Dexel& dexel, float z, float stepZ, co
             }
         }
         if (!chord.hit || !dexel.data->wouldChange(chord.t1, chord.t2)) return false;
+        // The chord holds t1 < t2: the subtraction is never empty.
         if (!chord.nodes) {
-            chord.n1 = normalAt(chord.t1, chord.n);
-            chord.n2 = normalAt(chord.t2, chord.n);
+            chord.entry.height = chord.t1;
+            chord.entry.normal = normalAt(chord.t1, chord.n);
+            chord.exit.height = chord.t2;
+            chord.exit.normal = normalAt(chord.t2, chord.n);
             chord.nodes = true;
         }
-        return subtractInterval(dexel, chord.t1, chord.n1, chord.t2, chord.n2);
+        return dexel.data->update(chord.entry, chord.exit, dexel);
     });
 }
 

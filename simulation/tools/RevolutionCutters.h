@@ -46,7 +46,9 @@ private:
         bool known = false, hit = false, nodes = false;
         float r = 0.0f, t1 = 0.0f, t2 = 0.0f;
         Normal2D n;
-        Eigen::Vector3f n1 = Eigen::Vector3f::Zero(), n2 = Eigen::Vector3f::Zero();
+        // The chord's entry and exit nodes, as the rays that share it pass
+        // them to the subtraction.
+        DexelNode entry, exit;
         void moveTo(const Eigen::Vector3f& start, float ux, float uy);
     };
     // Cuts the rays of a row along the axis from height z on, stepping stepZ.
