@@ -5,10 +5,12 @@
 #include <HeaderSection_FileSchema.hxx>
 #include <IFSelect_ReturnStatus.hxx>
 #include <Interface_EntityIterator.hxx>
+#include <Interface_ReaderLib.hxx>
 #include <STEPConstruct.hxx>
 #include <STEPConstruct_Styles.hxx>
 #include <STEPControl_Controller.hxx>
 #include <STEPControl_Reader.hxx>
+#include <StepData_ReadWriteModule.hxx>
 #include <StepData_StepModel.hxx>
 #include <StepVisual_Colour.hxx>
 #include <StepVisual_ColourRgb.hxx>
@@ -22,12 +24,15 @@
 #include <XSControl_TransferReader.hxx>
 #include <XSControl_WorkSession.hxx>
 
+#include <fstream>
 #include <iostream>
 #include <memory>
+#include <unordered_map>
 
 #include "converter/CadSignals.h"
 #include "converter/LeakCheck.h"
 #include "converter/ShapeGroup.h"
+#include "converter/StepFileFilter.h"
 #include "converter/TransferFailures.h"
 
 namespace {
@@ -35,6 +40,7 @@ namespace {
 std::string text(const Handle(TCollection_HAsciiString)& value) {
     return value.IsNull() ? std::string() : std::string(value->ToCString());
 }
+
 
 bool isLabelledKind(const TopoDS_Shape& shape) {
     const TopAbs_ShapeEnum kind = shape.ShapeType();
@@ -92,12 +98,36 @@ void stepColorToRgb(const Handle(StepVisual_Colour)& stepColor, geom::Color& col
     color.set(static_cast<float>(rgb->Red()), static_cast<float>(rgb->Green()), static_cast<float>(rgb->Blue()));
 }
 
+StepFileFilter::TypeTest stepReaderTypes(const Handle(Interface_Protocol)& protocol) {
+    auto answers = std::make_shared<std::unordered_map<std::string, bool>>();
+    return [protocol, answers](const std::string& type) {
+        const auto known = answers->find(type);
+        if (known != answers->end()) return known->second;
+        const TCollection_AsciiString name(type.c_str());
+        bool recognised = false;
+        Interface_ReaderLib modules(protocol);
+        for (modules.Start(); modules.More() && !recognised; modules.Next()) {
+            const Handle(StepData_ReadWriteModule) module = Handle(StepData_ReadWriteModule)::DownCast(modules.Module());
+            recognised = !module.IsNull() && module->CaseStep(name) > 0;
+        }
+        answers->emplace(type, recognised);
+        return recognised;
+    };
+}
+
 StepImport::StepImport() = default;
 
 bool StepImport::transfer(const std::string& path, Groups& groups, std::unique_ptr<ShapeWalk>& spareFaceGroup) {
     registerOutsideLeakCheck([] { STEPControl_Controller::Init(); });
     STEPControl_Reader reader;
-    if (underCadSignals([&] { return reader.ReadFile(path.c_str()); }) != IFSelect_RetDone)
+    // The reader takes the file through a filter that leaves out the lists
+    // of entities it would keep unread; the model's roots, shapes, labels
+    // and styles are those of the file itself.
+    std::ifstream file(path, std::ios::in | std::ios::binary);
+    StepFileFilter filter(file, stepReaderTypes(reader.WS()->Protocol()));
+    std::istream text(&filter);
+    if (!file.is_open() ||
+        underCadSignals([&] { return reader.ReadStream(path.c_str(), text); }) != IFSelect_RetDone)
         return refuse("it is not a STEP file the reader understands");
     releaseRoot();
     readHeader(reader.StepModel());

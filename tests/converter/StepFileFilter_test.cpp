@@ -1,0 +1,85 @@
+// The filter the STEP reader reads through: lists without references in
+// records of unrecognised types become empty, all other text passes.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "converter/StepFileFilter.h"
+
+namespace {
+
+// Recognises KNOWN and LENGTH_MEASURE only.
+bool known(const std::string& type) { return type == "KNOWN" || type == "LENGTH_MEASURE"; }
+
+struct FilterCase {
+    const char* what;
+    const char* text;
+    const char* filtered;
+};
+
+const FilterCase kCases[] = {
+    {"lists of numbers go", "#1=ODD('a',#2,3,((1.,2.),(3.,-4.E-05)),(5,6));", "#1=ODD('a',#2,3,(),());"},
+    {"a list with a reference stays, its other lists go", "#1=ODD(((1,2),#3,(4,(5))));", "#1=ODD(((),#3,()));"},
+    {"a reference deep down keeps every list around it", "#1=ODD((((#3),1),2),(7));", "#1=ODD((((#3),1),2),());"},
+    {"recognised types pass", "#1=KNOWN((1,2),(3));", "#1=KNOWN((1,2),(3));"},
+    {"complex records pass", "#1=(ODD((1,2))OTHER((3)));", "#1=(ODD((1,2))OTHER((3)));"},
+    {"types in lower case pass", "#1=odd((1,2));#2=Odd((1));", "#1=odd((1,2));#2=Odd((1));"},
+    {"spaces and line breaks", "#1 = ODD (\n ( 1 , 2 ) ,\r\n#2 ) ;\n", "#1 = ODD (\n () ,\r\n#2 ) ;\n"},
+    {"typed parameters stay, lists of them go", "#1=ODD(LENGTH_MEASURE(2.),(SIZE (1.)),SIZE(#4));",
+     "#1=ODD(LENGTH_MEASURE(2.),(),SIZE(#4));"},
+    {"a string's brackets, marks and semicolons are text", "#1=ODD(('x(#2);''',1),'a)b;');#2=ODD((1));",
+     "#1=ODD((),'a)b;');#2=ODD(());"},
+    {"binary values", "#1=ODD((\"0A#(\"));#2=ODD((1));", "#1=ODD(());#2=ODD(());"},
+    {"comments are text", "/* #1=ODD((1)); */#2=ODD((1) /* ) # */ ,(2/*(*/));", "/* #1=ODD((1)); */#2=ODD(() /* ) # */ ,());"},
+    {"the header passes", "HEADER;FILE_NAME('#1=ODD((1));',('a'),(''));ENDSEC;DATA;#1=ODD((1));ENDSEC;",
+     "HEADER;FILE_NAME('#1=ODD((1));',('a'),(''));ENDSEC;DATA;#1=ODD(());ENDSEC;"},
+    {"references by value name", "#1=ODD((@2),(3));", "#1=ODD((@2),());"},
+    {"the end of the file within a list ends what is filtered", "#1=ODD((1,(2),3", "#1=ODD((1,(),3"},
+    {"a semicolon within a list ends what is filtered", "#1=ODD(((1),2;#2=ODD((1));", "#1=ODD(((),2;#2=ODD(());"},
+    {"a name that is no record", "#x=ODD((1));#1=ODD((1));", "#x=ODD((1));#1=ODD(());"},
+    {"empty input", "", ""},
+};
+
+std::string viaStream(const std::string& text, std::size_t chunk) {
+    std::istringstream in(text);
+    StepFileFilter filter(in, known, chunk);
+    std::istream filtered(&filter);
+    std::string out;
+    char c;
+    while (filtered.get(c)) out.push_back(c);
+    return out;
+}
+
+}  // namespace
+
+TEST(StepFileFilter, EmptiesOnlyListsWithoutReferencesOfUnrecognisedTypes) {
+    for (const FilterCase& c : kCases) {
+        EXPECT_EQ(StepFileFilter::filter(c.text, known), c.filtered) << c.what;
+        // Any split of the input into chunks gives the same text.
+        for (std::size_t chunk : {1, 2, 3, 7})
+            EXPECT_EQ(viaStream(c.text, chunk), c.filtered) << c.what << ", chunks of " << chunk;
+    }
+}
+
+TEST(StepFileFilter, LongListsAcrossManyChunks) {
+    std::string numbers, refs, expected;
+    for (int i = 0; i < 20000; ++i) numbers += (i ? "," : "") + std::to_string(i) + ".5";
+    for (int i = 1; i < 3000; ++i) refs += (i > 1 ? ",#" : "#") + std::to_string(i);
+    const std::string text = "#1=KNOWN((" + numbers + "));\n#2=TRIANGLES('t',#1,((" + numbers + "),(" + numbers +
+                             ")),(" + refs + "));\n#3=KNOWN(#2);\n";
+    const std::string want = "#1=KNOWN((" + numbers + "));\n#2=TRIANGLES('t',#1,(),(" + refs + "));\n#3=KNOWN(#2);\n";
+    EXPECT_EQ(viaStream(text, 4096), want);
+    EXPECT_EQ(viaStream(text, 65536), want);
+}
+
+TEST(StepFileFilter, AsksOncePerRecord) {
+    int asked = 0;
+    const auto counting = [&asked](const std::string& type) {
+        ++asked;
+        return type == "KNOWN";
+    };
+    EXPECT_EQ(StepFileFilter::filter("#1=KNOWN((1));#2=ODD((1));#3=(ODD());HEADER;", counting),
+              "#1=KNOWN((1));#2=ODD(());#3=(ODD());HEADER;");
+    EXPECT_EQ(asked, 2);
+}
