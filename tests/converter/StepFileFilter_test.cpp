@@ -2,6 +2,7 @@
 // records of unrecognised types become empty, all other text passes.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -82,4 +83,23 @@ TEST(StepFileFilter, AsksOncePerRecord) {
     EXPECT_EQ(StepFileFilter::filter("#1=KNOWN((1));#2=ODD((1));#3=(ODD());HEADER;", counting),
               "#1=KNOWN((1));#2=ODD(());#3=(ODD());HEADER;");
     EXPECT_EQ(asked, 2);
+}
+
+TEST(StepFileFilter, RandomTextPassesWholeWhenEveryTypeIsKnownAndSplitsAlike) {
+    // Text made of the characters that steer the filter, with record starts
+    // sprinkled in: recognised types leave it untouched, and any split into
+    // chunks gives what the whole text gives.
+    const std::string pieces[] = {"#1=ODD(", "#2 = KNOWN (", "#3=(", "(", ")", "(", ")", ",", ";", "'", "''", "\"",
+                                  "/*", "*/", "/", "*", "#7", "@8", "1.5", "AB_2", " ", "\n", "LENGTH_MEASURE("};
+    std::mt19937 random(27);
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
+    const auto everything = [](const std::string&) { return true; };
+    for (int round = 0; round < 2000; ++round) {
+        std::string text;
+        for (int n = 0; n < 40; ++n) text += pieces[pick(random)];
+        EXPECT_EQ(StepFileFilter::filter(text, everything), text) << text;
+        const std::string whole = StepFileFilter::filter(text, known);
+        EXPECT_LE(whole.size(), text.size()) << text;
+        for (std::size_t chunk : {1, 5}) EXPECT_EQ(viaStream(text, chunk), whole) << text << ", chunks of " << chunk;
+    }
 }
