@@ -41,10 +41,20 @@ std::string text(const Handle(TCollection_HAsciiString)& value) {
     return value.IsNull() ? std::string() : std::string(value->ToCString());
 }
 
-
 bool isLabelledKind(const TopoDS_Shape& shape) {
     const TopAbs_ShapeEnum kind = shape.ShapeType();
     return kind == TopAbs_SHELL || kind == TopAbs_COMPOUND || kind == TopAbs_SOLID;
+}
+
+// Reads the file into the reader's model through a filter that leaves out
+// the lists of entities the reader would keep unread: the model's roots,
+// shapes, labels and styles are those of the file itself.
+bool readFiltered(STEPControl_Reader& reader, const std::string& path) {
+    std::ifstream file(path, std::ios::in | std::ios::binary);
+    if (!file.is_open()) return false;
+    StepFileFilter filter(file, stepReaderTypes(reader.WS()->Protocol()));
+    std::istream text(&filter);
+    return underCadSignals([&] { return reader.ReadStream(path.c_str(), text); }) == IFSelect_RetDone;
 }
 
 // Label tags: every shape, compound or solid transferred from an entity gets
@@ -120,15 +130,7 @@ StepImport::StepImport() = default;
 bool StepImport::transfer(const std::string& path, Groups& groups, std::unique_ptr<ShapeWalk>& spareFaceGroup) {
     registerOutsideLeakCheck([] { STEPControl_Controller::Init(); });
     STEPControl_Reader reader;
-    // The reader takes the file through a filter that leaves out the lists
-    // of entities it would keep unread; the model's roots, shapes, labels
-    // and styles are those of the file itself.
-    std::ifstream file(path, std::ios::in | std::ios::binary);
-    StepFileFilter filter(file, stepReaderTypes(reader.WS()->Protocol()));
-    std::istream text(&filter);
-    if (!file.is_open() ||
-        underCadSignals([&] { return reader.ReadStream(path.c_str(), text); }) != IFSelect_RetDone)
-        return refuse("it is not a STEP file the reader understands");
+    if (!readFiltered(reader, path)) return refuse("it is not a STEP file the reader understands");
     releaseRoot();
     readHeader(reader.StepModel());
     const Handle(StepData_StepModel) model = reader.StepModel();
