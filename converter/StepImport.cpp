@@ -5,10 +5,12 @@
 #include <HeaderSection_FileSchema.hxx>
 #include <IFSelect_ReturnStatus.hxx>
 #include <Interface_EntityIterator.hxx>
+#include <Interface_ReaderLib.hxx>
 #include <STEPConstruct.hxx>
 #include <STEPConstruct_Styles.hxx>
 #include <STEPControl_Controller.hxx>
 #include <STEPControl_Reader.hxx>
+#include <StepData_ReadWriteModule.hxx>
 #include <StepData_StepModel.hxx>
 #include <StepVisual_Colour.hxx>
 #include <StepVisual_ColourRgb.hxx>
@@ -22,12 +24,15 @@
 #include <XSControl_TransferReader.hxx>
 #include <XSControl_WorkSession.hxx>
 
+#include <fstream>
 #include <iostream>
 #include <memory>
+#include <unordered_map>
 
 #include "converter/CadSignals.h"
 #include "converter/LeakCheck.h"
 #include "converter/ShapeGroup.h"
+#include "converter/StepFileFilter.h"
 #include "converter/TransferFailures.h"
 
 namespace {
@@ -39,6 +44,17 @@ std::string text(const Handle(TCollection_HAsciiString)& value) {
 bool isLabelledKind(const TopoDS_Shape& shape) {
     const TopAbs_ShapeEnum kind = shape.ShapeType();
     return kind == TopAbs_SHELL || kind == TopAbs_COMPOUND || kind == TopAbs_SOLID;
+}
+
+// Reads the file into the reader's model through a filter that leaves out
+// the lists of entities the reader would keep unread: the model's roots,
+// shapes, labels and styles are those of the file itself.
+bool readFiltered(STEPControl_Reader& reader, const std::string& path) {
+    std::ifstream file(path, std::ios::in | std::ios::binary);
+    if (!file.is_open()) return false;
+    StepFileFilter filter(file, stepReaderTypes(reader.WS()->Protocol()));
+    std::istream text(&filter);
+    return underCadSignals([&] { return reader.ReadStream(path.c_str(), text); }) == IFSelect_RetDone;
 }
 
 // Label tags: every shape, compound or solid transferred from an entity gets
@@ -92,13 +108,29 @@ void stepColorToRgb(const Handle(StepVisual_Colour)& stepColor, geom::Color& col
     color.set(static_cast<float>(rgb->Red()), static_cast<float>(rgb->Green()), static_cast<float>(rgb->Blue()));
 }
 
+StepFileFilter::TypeTest stepReaderTypes(const Handle(Interface_Protocol)& protocol) {
+    auto answers = std::make_shared<std::unordered_map<std::string, bool>>();
+    return [protocol, answers](const std::string& type) {
+        const auto known = answers->find(type);
+        if (known != answers->end()) return known->second;
+        const TCollection_AsciiString name(type.c_str());
+        bool recognised = false;
+        Interface_ReaderLib modules(protocol);
+        for (modules.Start(); modules.More() && !recognised; modules.Next()) {
+            const Handle(StepData_ReadWriteModule) module = Handle(StepData_ReadWriteModule)::DownCast(modules.Module());
+            recognised = !module.IsNull() && module->CaseStep(name) > 0;
+        }
+        answers->emplace(type, recognised);
+        return recognised;
+    };
+}
+
 StepImport::StepImport() = default;
 
 bool StepImport::transfer(const std::string& path, Groups& groups, std::unique_ptr<ShapeWalk>& spareFaceGroup) {
     registerOutsideLeakCheck([] { STEPControl_Controller::Init(); });
     STEPControl_Reader reader;
-    if (underCadSignals([&] { return reader.ReadFile(path.c_str()); }) != IFSelect_RetDone)
-        return refuse("it is not a STEP file the reader understands");
+    if (!readFiltered(reader, path)) return refuse("it is not a STEP file the reader understands");
     releaseRoot();
     readHeader(reader.StepModel());
     const Handle(StepData_StepModel) model = reader.StepModel();

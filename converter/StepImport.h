@@ -11,8 +11,10 @@
 #include <string>
 
 #include "converter/ModelImport.h"
+#include "converter/StepFileFilter.h"
 #include "geometry/Color.h"
 
+class Interface_Protocol;
 class StepData_StepModel;
 class StepVisual_Colour;
 
@@ -45,3 +47,7 @@ private:
 // Sets color from an RGB STEP colour; any other kind (a pre-defined colour
 // among them) leaves it unchanged.
 void stepColorToRgb(const Handle(StepVisual_Colour)& stepColor, geom::Color& color);
+
+// The reader's own test whether it recognises an entity type (one of the
+// protocol's modules gives the type a case number), asked once a name.
+StepFileFilter::TypeTest stepReaderTypes(const Handle(Interface_Protocol)& protocol);

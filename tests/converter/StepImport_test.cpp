@@ -2,8 +2,17 @@
 // printed counts, on models written with OpenCASCADE at test time.
 #include <gtest/gtest.h>
 
+#include <IFSelect_ReturnStatus.hxx>
+#include <Interface_EntityIterator.hxx>
+#include <Interface_Graph.hxx>
+#include <Interface_InterfaceModel.hxx>
+#include <STEPControl_Reader.hxx>
+#include <XSControl_WorkSession.hxx>
+
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -61,7 +70,92 @@ std::string entityLabel(const std::string& path, const std::string& type) {
     return "?";
 }
 
+// A STEP model as the reader builds it, read from the file itself or through
+// the filter: each entity's type with the numbers of the entities it refers
+// to, and the number of roots.
+struct ModelGraph {
+    std::vector<std::string> entities;
+    int roots = 0;
+};
+
+ModelGraph readGraph(const std::string& path, bool filtered) {
+    STEPControl_Reader reader;
+    std::ifstream file(path, std::ios::in | std::ios::binary);
+    StepFileFilter filter(file, stepReaderTypes(reader.WS()->Protocol()));
+    std::istream text(&filter);
+    const IFSelect_ReturnStatus status =
+        filtered ? reader.ReadStream(path.c_str(), text) : reader.ReadFile(path.c_str());
+    EXPECT_EQ(status, IFSelect_RetDone) << path;
+    ModelGraph graph;
+    const Handle(Interface_InterfaceModel) model = reader.Model();
+    if (model.IsNull()) return graph;
+    for (int i = 1; i <= model->NbEntities(); ++i) {
+        std::string line = model->Value(i)->DynamicType()->Name();
+        for (Interface_EntityIterator shared = reader.WS()->Graph().Shareds(model->Value(i)); shared.More();
+             shared.Next())
+            line += " " + std::to_string(model->Number(shared.Value()));
+        graph.entities.push_back(line);
+    }
+    graph.roots = reader.NbRootsForTransfer();
+    return graph;
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Same entities, types and references, read plainly and through the filter.
+void expectSameGraph(const std::string& path) {
+    const ModelGraph plain = readGraph(path, false);
+    const ModelGraph filtered = readGraph(path, true);
+    ASSERT_EQ(filtered.entities.size(), plain.entities.size()) << path;
+    for (std::size_t i = 0; i < plain.entities.size(); ++i)
+        ASSERT_EQ(filtered.entities[i], plain.entities[i]) << path << ", entity " << i + 1;
+    EXPECT_EQ(filtered.roots, plain.roots) << path;
+}
+
 }  // namespace
+
+TEST(StepImport, FilteredReadKeepsTheModelsEntitiesAndReferences) {
+    TempDir dir;
+    const std::string path = dir.file("box.step");
+    writeStep({makeBox(0, 0, 0, 1, 1, 1), makeBox(2, 0, 0, 1, 1, 1)}, path);
+    // Records of types the reader does not know, holding lists of numbers
+    // and, some of them deep in lists, references that make the referred
+    // entities shared rather than roots.
+    std::string solid, shell;
+    for (const StepRecord& record : stepRecords(path)) {
+        if (record.type == "MANIFOLD_SOLID_BREP" && solid.empty()) solid = record.id;
+        if (record.type == "CLOSED_SHELL" && shell.empty()) shell = record.id;
+    }
+    ASSERT_FALSE(solid.empty());
+    ASSERT_FALSE(shell.empty());
+    const std::string extra = "#90001=COMPLEX_TRIANGULATED_SURFACE_SET('t'," + solid +
+                              ",3,((0.,0.,1.),(0.,1.,0.)),(1,2,3),((1,2,3,4)),());\n"
+                              "#90002=MADE_UP_PRESENTATION('p',((1.5,2.5),((" + shell + "),7)),LENGTH_MEASURE(2.));\n";
+    std::string text = fileText(path);
+    const std::size_t dataEnd = text.rfind("ENDSEC;");
+    ASSERT_NE(dataEnd, std::string::npos);
+    text.insert(dataEnd, extra);
+    std::ofstream(path, std::ios::binary) << text;
+
+    STEPControl_Reader reader;
+    const std::string filtered = StepFileFilter::filter(text, stepReaderTypes(reader.WS()->Protocol()));
+    EXPECT_NE(filtered.find("#90001=COMPLEX_TRIANGULATED_SURFACE_SET('t'," + solid + ",3,(),(),(),());"),
+              std::string::npos);
+    EXPECT_NE(filtered.find("#90002=MADE_UP_PRESENTATION('p',((),((" + shell + "),7)),LENGTH_MEASURE(2.));"),
+              std::string::npos);
+    expectSameGraph(path);
+}
+
+TEST(StepImport, FilteredReadKeepsThePublicModelsGraph) {
+    const std::string path = std::string(SOLVANTO_MODELS_DIR) + "/nist_stc_08_asme1_ap242-e3.stp";
+    if (!fileExists(path)) GTEST_SKIP() << "no " << path;
+    expectSameGraph(path);
+}
 
 TEST(StepImport, HeaderIsReportedInOrder) {
     TempDir dir;
