@@ -6,6 +6,7 @@
 #include <Interface_EntityIterator.hxx>
 #include <Interface_Graph.hxx>
 #include <Interface_InterfaceModel.hxx>
+#include <STEPControl_Controller.hxx>
 #include <STEPControl_Reader.hxx>
 #include <XSControl_WorkSession.hxx>
 
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "ConverterTestSupport.h"
+#include "converter/LeakCheck.h"
 #include "converter/StepImport.h"
 
 using namespace convtest;
@@ -79,6 +81,7 @@ struct ModelGraph {
 };
 
 ModelGraph readGraph(const std::string& path, bool filtered) {
+    registerOutsideLeakCheck([] { STEPControl_Controller::Init(); });
     STEPControl_Reader reader;
     std::ifstream file(path, std::ios::in | std::ios::binary);
     StepFileFilter filter(file, stepReaderTypes(reader.WS()->Protocol()));
