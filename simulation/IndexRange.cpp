@@ -108,15 +108,14 @@ void IndexRange::dexelCut(Cutter* cutter, DexelData* family, Dexel& dexel) {
         }
         for (std::uint64_t a = si; a < ei; ++a) {
             cutter->cutPieces(dexel, steps[j], spacingJ, pieces, jCells);
-            const bool lastRow = a == ei - 1;
             for (std::size_t c = 0; c < jCells; ++c) {
                 const RowCut row = pieces[c].result;
                 flags[c].any = flags[c].any || row.any;
                 flags[c].lastColumn = flags[c].lastColumn || row.last;
-                if (lastRow) {
-                    flags[c].lastRowAny = row.any;
-                    flags[c].lastRowLast = row.last;
-                }
+                // Every row overwrites these: after the walk they hold the
+                // last row's.
+                flags[c].lastRowAny = row.any;
+                flags[c].lastRowLast = row.last;
                 pieces[c].start += steps[i];
                 pieces[c].origin += spacingI;
                 pieces[c].rays += nj;

@@ -61,6 +61,8 @@ void CylinderPerpCutter::cutPieces(Dexel& dexel, const Eigen::Vector3f& step, co
     cutPiecesAlongAxis(
         *this, dexel, step, originStep, pieces, count, [&](const Eigen::Vector3f& start) { chord.moveTo(*this, start); },
         [&](RowPiece& piece) {
+            // A row that misses the wall loses nothing: no walk.
+            if (!chord.hit) return RowCut{};
             return cutAlongAxis(dexel, piece.start, step[2], originStep, piece.rays, piece.count, chord);
         });
 }
