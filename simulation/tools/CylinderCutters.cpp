@@ -127,11 +127,9 @@ RowCut CylinderParallelCutter::cutRow(Dexel& dexel, const Eigen::Vector3f& start
 void CylinderParallelCutter::cutPieces(Dexel& dexel, const Eigen::Vector3f& step, const Eigen::Vector3f& originStep,
                                        RowPiece* pieces, std::size_t count) const {
     RowNodes row;
-    for (std::size_t p = 0; p < count; ++p) {
-        RowPiece& piece = pieces[p];
-        dexel.origin = piece.origin;
-        piece.result = cutAlongY(dexel, piece.start, step, originStep, piece.rays, piece.count, row);
-    }
+    cutEachPiece(dexel, pieces, count, [&](RowPiece& piece) {
+        return cutAlongY(dexel, piece.start, step, originStep, piece.rays, piece.count, row);
+    });
 }
 
 bool CylinderParallelCutter::cut(Dexel& dexel, const Eigen::Vector3f& o) const {
