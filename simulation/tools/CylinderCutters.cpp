@@ -48,6 +48,23 @@ void CylinderPerpCutter::RowChord::moveTo(const CylinderPerpCutter& cutter, cons
     t2 = b + s;
 }
 
+// Inline: the pieces of every row along the axis come through here.
+inline RowCut CylinderPerpCutter::cutAlongAxis(Dexel& dexel, const Eigen::Vector3f& start, float stepZ,
+                                               const Eigen::Vector3f& originStep, DexelData* rays,
+                                               std::size_t count, RowChord& chord) const {
+    if (!chord.hit) return RowCut{};
+    const float t1 = chord.t1, t2 = chord.t2;
+    return walkRow(dexel, originStep, rays, count, start[2], stepZ, [&](float z) {
+        if (z < bottom || z > height || !dexel.data->wouldChange(t1, t2)) return false;
+        // The wall nodes, worked out for the first ray that loses material.
+        if (!chord.nodes) {
+            chord.wall = IntervalNodes(wallBound(t1, start, ux, uy, r), wallBound(t2, start, ux, uy, r));
+            chord.nodes = true;
+        }
+        return chord.wall.remove(dexel);
+    });
+}
+
 RowCut CylinderPerpCutter::cutRow(Dexel& dexel, const Eigen::Vector3f& start, const Eigen::Vector3f& step,
                                   const Eigen::Vector3f& originStep, DexelData* rays, std::size_t count) const {
     if (!rowKeepsXY(start, step)) return Cutter::cutRow(dexel, start, step, originStep, rays, count);
@@ -62,26 +79,8 @@ void CylinderPerpCutter::cutPieces(Dexel& dexel, const Eigen::Vector3f& step, co
     cutPiecesAlongAxis(
         *this, dexel, step, originStep, pieces, count, [&](const Eigen::Vector3f& start) { chord.moveTo(*this, start); },
         [&](RowPiece& piece) {
-            // A row that misses the wall loses nothing: no walk.
-            if (!chord.hit) return RowCut{};
             return cutAlongAxis(dexel, piece.start, step[2], originStep, piece.rays, piece.count, chord);
         });
-}
-
-RowCut CylinderPerpCutter::cutAlongAxis(Dexel& dexel, const Eigen::Vector3f& start, float stepZ,
-                                        const Eigen::Vector3f& originStep, DexelData* rays, std::size_t count,
-                                        RowChord& chord) const {
-    if (!chord.hit) return RowCut{};
-    const float t1 = chord.t1, t2 = chord.t2;
-    return walkRow(dexel, originStep, rays, count, start[2], stepZ, [&](float z) {
-        if (z < bottom || z > height || !dexel.data->wouldChange(t1, t2)) return false;
-        // The wall nodes, worked out for the first ray that loses material.
-        if (!chord.nodes) {
-            chord.wall = IntervalNodes(wallBound(t1, start, ux, uy, r), wallBound(t2, start, ux, uy, r));
-            chord.nodes = true;
-        }
-        return chord.wall.remove(dexel);
-    });
 }
 
 bool CylinderParallelCutter::missesRow(const Eigen::Vector3f& start, const Eigen::Vector3f& step) const {
