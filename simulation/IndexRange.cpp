@@ -79,6 +79,11 @@ void IndexRange::dexelCut(Cutter* cutter, DexelData* family, Dexel& dexel) {
     const std::uint64_t nj = piece->counts[j];
     const Eigen::Vector3f spacingI = spacing.col(i);
     const Eigen::Vector3f spacingJ = spacing.col(j);
+    // Locals: the walk's stores into the pieces cannot then be taken as
+    // changing them.
+    const Eigen::Vector3f stepI = steps[i];
+    const Eigen::Vector3f stepJ = steps[j];
+    const Eigen::Vector3f gridOrigin = origin;
     TriangleBuffer* cells = piece->cellBuffers.get();
     const std::size_t* strides = piece->cellStrides;
 
@@ -86,8 +91,10 @@ void IndexRange::dexelCut(Cutter* cutter, DexelData* family, Dexel& dexel) {
     // it is one piece, whose start is worked out from that cell's first
     // indices so that the rays' positions do not depend on the window.
     const std::size_t jCells = maxCell[j] - minCell[j];
-    rowPieces.resize(jCells);
-    cellFlags.assign(jCells, CellFlags{});
+    // Grown only: shrinking and growing again would construct the pieces anew.
+    if (rowPieces.size() < jCells) rowPieces.resize(jCells);
+    if (cellFlags.size() < jCells) cellFlags.resize(jCells);
+    std::fill_n(cellFlags.begin(), jCells, CellFlags{});
     RowPiece* pieces = rowPieces.data();
     CellFlags* flags = cellFlags.data();
     for (std::uint64_t ci = minCell[i]; ci < maxCell[i]; ++ci) {
@@ -97,7 +104,7 @@ void IndexRange::dexelCut(Cutter* cutter, DexelData* family, Dexel& dexel) {
             const std::uint64_t sj = std::max(min[j], cj == minCell[j] ? CELL_SPACINGS * cj : CELL_SPACINGS * cj + 1);
             const std::uint64_t ej = std::min(max[j], CELL_SPACINGS * cj + CELL_POINTS);
             RowPiece& p = pieces[cj - minCell[j]];
-            p.start = origin + static_cast<float>(si) * steps[i] + static_cast<float>(sj) * steps[j];
+            p.start = gridOrigin + static_cast<float>(si) * stepI + static_cast<float>(sj) * stepJ;
             p.origin = static_cast<float>(si) * spacingI + static_cast<float>(sj) * spacingJ;
             p.rays = family + si * nj + sj;
             // A window may end before it starts (a box of negative extent):
@@ -107,17 +114,16 @@ void IndexRange::dexelCut(Cutter* cutter, DexelData* family, Dexel& dexel) {
             f.any = f.lastColumn = f.lastRowAny = f.lastRowLast = false;
         }
         for (std::uint64_t a = si; a < ei; ++a) {
-            cutter->cutPieces(dexel, steps[j], spacingJ, pieces, jCells);
-            const bool lastRow = a == ei - 1;
+            cutter->cutPieces(dexel, stepJ, spacingJ, pieces, jCells);
             for (std::size_t c = 0; c < jCells; ++c) {
                 const RowCut row = pieces[c].result;
                 flags[c].any = flags[c].any || row.any;
                 flags[c].lastColumn = flags[c].lastColumn || row.last;
-                if (lastRow) {
-                    flags[c].lastRowAny = row.any;
-                    flags[c].lastRowLast = row.last;
-                }
-                pieces[c].start += steps[i];
+                // Every row overwrites these: after the walk they hold the
+                // last row's.
+                flags[c].lastRowAny = row.any;
+                flags[c].lastRowLast = row.last;
+                pieces[c].start += stepI;
                 pieces[c].origin += spacingI;
                 pieces[c].rays += nj;
             }

@@ -65,8 +65,8 @@ bool BoxCutter::cut(Dexel& dexel, const Eigen::Vector3f& o) const {
     return dexel.data->update(entry, exit, dexel);
 }
 
-RowCut BoxCutter::cutRow(Dexel& dexel, const Eigen::Vector3f& start, const Eigen::Vector3f& step,
-                         const Eigen::Vector3f& originStep, DexelData* rays, std::size_t count) const {
+RowCut BoxCutter::cutAlong(Dexel& dexel, const Eigen::Vector3f& start, const Eigen::Vector3f& step,
+                           const Eigen::Vector3f& originStep, DexelData* rays, std::size_t count, RowClip& row) const {
     // A row that moves along one axis only, parallel to that axis's faces:
     // the other two slabs give every ray the same interval (their
     // coordinates keep their bits, a negative zero aside), and the moving
@@ -81,21 +81,37 @@ RowCut BoxCutter::cutRow(Dexel& dexel, const Eigen::Vector3f& start, const Eigen
     for (int a = 0; a < 3 && shared; ++a) shared = a == k || !negativeZero(start[a]);
     if (!shared) return Cutter::cutRow(dexel, start, step, originStep, rays, count);
 
-    float interval[2];
-    unsigned char faces[2];
-    if (!clip(start, k, interval, faces)) return RowCut{};
-    DexelNode entry, exit;
-    nodes(interval, faces, entry, exit);
+    bool same = row.known && row.k == k;
+    for (int a = 0; a < 3 && same; ++a) same = a == k || geom::sameBits(start[a], row.at[a]);
+    if (!same) {
+        float interval[2];
+        unsigned char faces[2];
+        row.known = true;
+        row.k = k;
+        for (int a = 0; a < 3; ++a) row.at[a] = start[a];
+        row.hit = clip(start, k, interval, faces);
+        if (row.hit) nodes(interval, faces, row.entry, row.exit);
+    }
+    if (!row.hit) return RowCut{};
     const float lo[3] = {xmin, ymin, zmin};
     const float hi[3] = {xmax, ymax, zmax};
     return walkRow(dexel, originStep, rays, count, start[k], step[k], [&](float along) {
-        return !(along < lo[k] || along > hi[k]) && dexel.data->update(entry, exit, dexel);
+        return !(along < lo[k] || along > hi[k]) && dexel.data->update(row.entry, row.exit, dexel);
     });
+}
+
+RowCut BoxCutter::cutRow(Dexel& dexel, const Eigen::Vector3f& start, const Eigen::Vector3f& step,
+                         const Eigen::Vector3f& originStep, DexelData* rays, std::size_t count) const {
+    RowClip row;
+    return cutAlong(dexel, start, step, originStep, rays, count, row);
 }
 
 void BoxCutter::cutPieces(Dexel& dexel, const Eigen::Vector3f& step, const Eigen::Vector3f& originStep, RowPiece* pieces,
                    std::size_t count) const {
-    cutEachPiece(*this, dexel, step, originStep, pieces, count);
+    RowClip row;
+    cutEachPiece(dexel, pieces, count, [&](RowPiece& piece) {
+        return cutAlong(dexel, piece.start, step, originStep, piece.rays, piece.count, row);
+    });
 }
 
 }  // namespace modifier

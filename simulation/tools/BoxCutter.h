@@ -34,6 +34,17 @@ public:
     float xmin, xmax, ymin, ymax, zmin, zmax;
 
 private:
+    // What the rays of a row along axis k share: the clip of the two other
+    // axes, worked out for the first piece and kept while their coordinates
+    // keep their bits (the pieces of a row share them).
+    struct RowClip {
+        bool known = false, hit = false;
+        int k = -1;
+        float at[3] = {0.0f, 0.0f, 0.0f};
+        DexelNode entry, exit;
+    };
+    RowCut cutAlong(Dexel& dexel, const Eigen::Vector3f& start, const Eigen::Vector3f& step,
+                    const Eigen::Vector3f& originStep, DexelData* rays, std::size_t count, RowClip& row) const;
     // The interval of the ray from o inside the slabs of every axis but
     // `skip` (-1: all three), with the faces that bound it; false when the
     // ray misses them or the interval is unbounded.

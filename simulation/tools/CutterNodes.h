@@ -102,15 +102,16 @@ RowCut walkRow(Dexel& dexel, const Eigen::Vector3f& originStep, DexelData* rays,
     return result;
 }
 
-// Cuts the pieces of a row for Cutter::cutPieces with the cutter's own
-// cutRow, called directly rather than through the vtable.
-template <typename C>
-void cutEachPiece(const C& cutter, Dexel& dexel, const Eigen::Vector3f& step, const Eigen::Vector3f& originStep,
-                  RowPiece* pieces, std::size_t count) {
+// Cuts the pieces of a row for Cutter::cutPieces, each by cutPiece(piece)
+// with the cursor's origin set to the piece's first: the cutter's own row
+// walk, called directly rather than through the vtable, with whatever the
+// pieces of the row share kept between them.
+template <typename CutPiece>
+void cutEachPiece(Dexel& dexel, RowPiece* pieces, std::size_t count, CutPiece cutPiece) {
     for (std::size_t p = 0; p < count; ++p) {
         RowPiece& piece = pieces[p];
         dexel.origin = piece.origin;
-        piece.result = cutter.C::cutRow(dexel, piece.start, step, originStep, piece.rays, piece.count);
+        piece.result = cutPiece(piece);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "geometry/Numeric.h"
 #include "simulation/tools/AxisSweep.h"
 #include "simulation/tools/CutterNodes.h"
 
@@ -47,6 +48,23 @@ void CylinderPerpCutter::RowChord::moveTo(const CylinderPerpCutter& cutter, cons
     t2 = b + s;
 }
 
+// Inline: the pieces of every row along the axis come through here.
+inline RowCut CylinderPerpCutter::cutAlongAxis(Dexel& dexel, const Eigen::Vector3f& start, float stepZ,
+                                               const Eigen::Vector3f& originStep, DexelData* rays,
+                                               std::size_t count, RowChord& chord) const {
+    if (!chord.hit) return RowCut{};
+    const float t1 = chord.t1, t2 = chord.t2;
+    return walkRow(dexel, originStep, rays, count, start[2], stepZ, [&](float z) {
+        if (z < bottom || z > height || !dexel.data->wouldChange(t1, t2)) return false;
+        // The wall nodes, worked out for the first ray that loses material.
+        if (!chord.nodes) {
+            chord.wall = IntervalNodes(wallBound(t1, start, ux, uy, r), wallBound(t2, start, ux, uy, r));
+            chord.nodes = true;
+        }
+        return chord.wall.remove(dexel);
+    });
+}
+
 RowCut CylinderPerpCutter::cutRow(Dexel& dexel, const Eigen::Vector3f& start, const Eigen::Vector3f& step,
                                   const Eigen::Vector3f& originStep, DexelData* rays, std::size_t count) const {
     if (!rowKeepsXY(start, step)) return Cutter::cutRow(dexel, start, step, originStep, rays, count);
@@ -65,22 +83,6 @@ void CylinderPerpCutter::cutPieces(Dexel& dexel, const Eigen::Vector3f& step, co
         });
 }
 
-RowCut CylinderPerpCutter::cutAlongAxis(Dexel& dexel, const Eigen::Vector3f& start, float stepZ,
-                                        const Eigen::Vector3f& originStep, DexelData* rays, std::size_t count,
-                                        RowChord& chord) const {
-    if (!chord.hit) return RowCut{};
-    const float t1 = chord.t1, t2 = chord.t2;
-    return walkRow(dexel, originStep, rays, count, start[2], stepZ, [&](float z) {
-        if (z < bottom || z > height || !dexel.data->wouldChange(t1, t2)) return false;
-        // The wall nodes, worked out for the first ray that loses material.
-        if (!chord.nodes) {
-            chord.wall = IntervalNodes(wallBound(t1, start, ux, uy, r), wallBound(t2, start, ux, uy, r));
-            chord.nodes = true;
-        }
-        return chord.wall.remove(dexel);
-    });
-}
-
 bool CylinderParallelCutter::missesRow(const Eigen::Vector3f& start, const Eigen::Vector3f& step) const {
     // With x fixed, x^2 + y^2 rounds to no less than x^2 for any y that is
     // not NaN; finite start and step keep y from becoming NaN.
@@ -88,25 +90,45 @@ bool CylinderParallelCutter::missesRow(const Eigen::Vector3f& start, const Eigen
     return start[0] * start[0] > r2;
 }
 
-RowCut CylinderParallelCutter::cutRow(Dexel& dexel, const Eigen::Vector3f& start, const Eigen::Vector3f& step,
-                                      const Eigen::Vector3f& originStep, DexelData* rays, std::size_t count) const {
+const IntervalNodes& CylinderParallelCutter::RowNodes::at(const CylinderParallelCutter& cutter, float oz) {
+    if (!built || !geom::sameBits(z, oz)) {
+        const Bound entry = cutter.upward ? Bound{cutter.bottom - oz, kBaseNodeNormal}
+                                          : Bound{oz - cutter.height, kTopNodeNormal};
+        const Bound exit = cutter.upward ? Bound{cutter.height - oz, kTopNodeNormal}
+                                         : Bound{oz - cutter.bottom, kBaseNodeNormal};
+        nodes = IntervalNodes(entry, exit);
+        z = oz;
+        built = true;
+    }
+    return nodes;
+}
+
+RowCut CylinderParallelCutter::cutAlongY(Dexel& dexel, const Eigen::Vector3f& start, const Eigen::Vector3f& step,
+                                         const Eigen::Vector3f& originStep, DexelData* rays, std::size_t count,
+                                         RowNodes& row) const {
     // x and z keep their bits along the row (a negative z aside, whose sign
     // the first step would change); y decides whether a ray is inside.
     if (step[0] != 0.0f || step[2] != 0.0f || negativeZero(start[2]))
         return Cutter::cutRow(dexel, start, step, originStep, rays, count);
-    if (missesRow(start, step)) return RowCut{};
+    if (CylinderParallelCutter::missesRow(start, step)) return RowCut{};
     const float oz = start[2];
-    const Bound entry = upward ? Bound{bottom - oz, kBaseNodeNormal} : Bound{oz - height, kTopNodeNormal};
-    const Bound exit = upward ? Bound{height - oz, kTopNodeNormal} : Bound{oz - bottom, kBaseNodeNormal};
     const float x2 = start[0] * start[0];
-    const IntervalNodes nodes(entry, exit);
     return walkRow(dexel, originStep, rays, count, start[1], step[1],
-                   [&](float y) { return !(x2 + y * y > r2) && nodes.remove(dexel); });
+                   [&](float y) { return !(x2 + y * y > r2) && row.at(*this, oz).remove(dexel); });
 }
 
-void CylinderParallelCutter::cutPieces(Dexel& dexel, const Eigen::Vector3f& step, const Eigen::Vector3f& originStep, RowPiece* pieces,
-                   std::size_t count) const {
-    cutEachPiece(*this, dexel, step, originStep, pieces, count);
+RowCut CylinderParallelCutter::cutRow(Dexel& dexel, const Eigen::Vector3f& start, const Eigen::Vector3f& step,
+                                      const Eigen::Vector3f& originStep, DexelData* rays, std::size_t count) const {
+    RowNodes row;
+    return cutAlongY(dexel, start, step, originStep, rays, count, row);
+}
+
+void CylinderParallelCutter::cutPieces(Dexel& dexel, const Eigen::Vector3f& step, const Eigen::Vector3f& originStep,
+                                       RowPiece* pieces, std::size_t count) const {
+    RowNodes row;
+    cutEachPiece(dexel, pieces, count, [&](RowPiece& piece) {
+        return cutAlongY(dexel, piece.start, step, originStep, piece.rays, piece.count, row);
+    });
 }
 
 bool CylinderParallelCutter::cut(Dexel& dexel, const Eigen::Vector3f& o) const {

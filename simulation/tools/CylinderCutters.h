@@ -71,6 +71,19 @@ public:
     float r2;
     float bottom = 0.0f, height;
     bool upward = true;
+
+private:
+    // The node pair of the rays starting at height z, built for the first
+    // ray that reaches the subtraction and kept while z keeps its bits (the
+    // pieces of a row share it).
+    struct RowNodes {
+        bool built = false;
+        float z = 0.0f;
+        IntervalNodes nodes;
+        const IntervalNodes& at(const CylinderParallelCutter& cutter, float oz);
+    };
+    RowCut cutAlongY(Dexel& dexel, const Eigen::Vector3f& start, const Eigen::Vector3f& step,
+                     const Eigen::Vector3f& originStep, DexelData* rays, std::size_t count, RowNodes& row) const;
 };
 
 class CylinderSkewCutter : public Cutter {

@@ -92,19 +92,23 @@ bool RevolutionPerpCutter::cut(Dexel& dexel, const Vector3f& o) const {
     return subtractInterval(dexel, t1, normalAt(t1), t2, normalAt(t2));
 }
 
-void RevolutionPerpCutter::RowChord::moveTo(const Vector3f& start, float ux, float uy) {
+void RevolutionPerpCutter::RowChord::moveTo(const Vector3f& start, float ux, float uy, float reach) {
     ox = start.x();
     oy = start.y();
     c = oy * ux - ox * uy;
     b = -(ox * ux + oy * uy);
     known = false;
+    // Every radius r has r * r < reach * reach < c * c: each ray's
+    // r * r - c * c is negative and the ray is passed over.
+    beyond = c * c > reach * reach;
 }
 
 RowCut RevolutionPerpCutter::cutRow(Dexel& dexel, const Vector3f& start, const Vector3f& step,
                                     const Vector3f& originStep, DexelData* rays, std::size_t count) const {
     if (!rowKeepsXY(start, step)) return Cutter::cutRow(dexel, start, step, originStep, rays, count);
     RowChord chord;
-    chord.moveTo(start, ux, uy);
+    chord.moveTo(start, ux, uy, radii.reach());
+    if (chord.beyond) return RowCut{};
     return cutAlongAxis(dexel, start.z(), step.z(), originStep, rays, count, chord);
 }
 
@@ -112,8 +116,9 @@ void RevolutionPerpCutter::cutPieces(Dexel& dexel, const Vector3f& step, const V
                                      RowPiece* pieces, std::size_t count) const {
     RowChord chord;
     cutPiecesAlongAxis(
-        *this, dexel, step, originStep, pieces, count, [&](const Vector3f& start) { chord.moveTo(start, ux, uy); },
+        *this, dexel, step, originStep, pieces, count, [&](const Vector3f& start) { chord.moveTo(start, ux, uy, radii.reach()); },
         [&](RowPiece& piece) {
+            if (chord.beyond) return RowCut{};
             return cutAlongAxis(dexel, piece.start.z(), step.z(), originStep, piece.rays, piece.count, chord);
         });
 }

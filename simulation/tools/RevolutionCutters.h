@@ -43,13 +43,15 @@ private:
     // remove, and its nodes once worked out.
     struct RowChord {
         float ox = 0.0f, oy = 0.0f, c = 0.0f, b = 0.0f;
+        // Farther from the axis than any radius: no ray of the row is cut.
+        bool beyond = false;
         bool known = false, hit = false, nodes = false;
         float r = 0.0f, t1 = 0.0f, t2 = 0.0f;
         Normal2D n;
         // The chord's entry and exit nodes, as the rays that share it pass
         // them to the subtraction.
         DexelNode entry, exit;
-        void moveTo(const Eigen::Vector3f& start, float ux, float uy);
+        void moveTo(const Eigen::Vector3f& start, float ux, float uy, float reach);
     };
     // Cuts the rays of a row along the axis from height z on, stepping stepZ.
     RowCut cutAlongAxis(Dexel& dexel, float z, float stepZ, const Eigen::Vector3f& originStep, DexelData* rays,

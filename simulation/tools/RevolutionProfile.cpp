@@ -48,6 +48,21 @@ float getProfileRay(const parametric::J2DProfileList& profile, float y, Normal2D
 }
 
 ProfileRadii::ProfileRadii(const parametric::J2DProfileList& profile) : profile_(profile) {
+    // A line's radius lies between its ends' and an arc's within its
+    // circle's extent, each up to a few ulps; above every element it is 0.
+    float widest = 0.0f;
+    bool bounded = true;
+    for (const JA2DProfile* e : profile) {
+        widest = std::max({widest, std::fabs(e->p0.x), std::fabs(e->p1.x)});
+        if (typeid(*e) == typeid(J2DArc)) {
+            const auto* arc = static_cast<const J2DArc*>(e);
+            widest = std::max(widest, std::fabs(arc->center.x) + std::fabs(arc->radius));
+        } else if (typeid(*e) != typeid(J2DLine)) {
+            bounded = false;
+        }
+    }
+    // The tiny addend covers the absolute rounding of subnormal radii.
+    if (bounded && std::isfinite(widest)) reach_ = widest * 1.001f + 1e-18f;
     // getProfileRay takes the first element ending at or above y: the heights
     // above every earlier element's end, up to the element's own end.
     float below = -INFINITY;

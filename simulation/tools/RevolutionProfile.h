@@ -43,6 +43,10 @@ float getProfileRay(const parametric::J2DProfileList& profile, float y, Normal2D
 class ProfileRadii {
 public:
     explicit ProfileRadii(const parametric::J2DProfileList& profile);
+    // No radius at() gives is farther from zero than this, rounding
+    // included (a margin of a thousandth); infinite when the profile's
+    // elements do not allow such a bound.
+    float reach() const { return reach_; }
     float at(float y, Normal2D& n) const {
         if (y > wallLow_ && y <= wallHigh_) {
             n = {1.0f, 0.0f};
@@ -67,6 +71,7 @@ private:
     // line (a shank): there the radius is wallRadius_ and the normal purely
     // radial, asked of nothing. The longest such run; none when empty.
     float wallLow_ = INFINITY, wallHigh_ = -INFINITY, wallRadius_ = 0.0f;
+    float reach_ = INFINITY;
 };
 
 // Appends, in ascending height, the crossings of the line at distance rho

@@ -66,6 +66,7 @@ TEST(RevolutionProfile, RadiusAboveEveryElementIsZero) {
 // around every element's ends included: the same bits as the plain lookup.
 void expectRadiiAsPlainLookup(const J2DProfileList& p) {
     const modifier::ProfileRadii radii(p);
+    EXPECT_TRUE(std::isfinite(radii.reach()));
     std::vector<float> heights = {-0.0f, 0.0f, 0.5f, 1.0f, 8.0f, 8.5f, -1.0f, std::nanf(""), INFINITY, -INFINITY};
     for (int i = 0; i < 2000; ++i) heights.push_back(0.004f * static_cast<float>(i * 37 % 2003));
     for (const auto* e : p)
@@ -81,6 +82,10 @@ void expectRadiiAsPlainLookup(const J2DProfileList& p) {
             Normal2D expected, got{7, 7};
             const float r = modifier::getProfileRay(p, y, expected);
             EXPECT_EQ(bits(radii.at(y, got)), bits(r)) << "height " << y;
+            // Row walks pass over a row farther from the axis than reach().
+            if (!std::isnan(r)) {
+                EXPECT_LT(std::fabs(r), radii.reach()) << "height " << y;
+            }
             EXPECT_EQ(bits(got.nr), bits(expected.nr)) << "height " << y;
             EXPECT_EQ(bits(got.nz), bits(expected.nz)) << "height " << y;
         }
