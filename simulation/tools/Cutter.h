@@ -27,6 +27,33 @@ struct RowPiece {
     RowCut result;
 };
 
+// Walks a row of rays for Cutter::cutRow: `along` places the first ray (its
+// start, or the one coordinate in which the rays of a row differ) and grows
+// by `step` for each next one. cutRay(along) cuts the non-empty ray the
+// cursor holds and tells whether it changed.
+template <typename Along, typename CutRay>
+RowCut walkRow(Dexel& dexel, const Eigen::Vector3f& originStep, DexelData* rays, std::size_t count, Along along,
+               const Along& step, CutRay cutRay) {
+    RowCut result;
+    // The origin advances in a local: the cursor is written only for the
+    // rays that are cut, so the walk does not wait on its own stores.
+    Eigen::Vector3f origin = dexel.origin;
+    for (std::size_t n = 0; n < count; ++n) {
+        bool changed = false;
+        if (!rays[n].isEmpty()) {
+            dexel.data = rays + n;
+            dexel.origin = origin;
+            changed = cutRay(along);
+        }
+        result.any = result.any || changed;
+        result.last = changed;
+        along += step;
+        origin += originStep;
+    }
+    dexel.origin = origin;
+    return result;
+}
+
 class Cutter {
 public:
     virtual ~Cutter() = default;
@@ -58,24 +85,9 @@ public:
     // what the rays of a row share, with the same results.
     virtual RowCut cutRow(Dexel& dexel, const Eigen::Vector3f& start, const Eigen::Vector3f& step,
                           const Eigen::Vector3f& originStep, DexelData* rays, std::size_t count) const {
-        RowCut result;
-        if (missesRow(start, step)) return result;
-        Eigen::Vector3f p = start;
-        Eigen::Vector3f origin = dexel.origin;
-        for (std::size_t n = 0; n < count; ++n) {
-            bool changed = false;
-            if (!rays[n].isEmpty()) {
-                dexel.data = rays + n;
-                dexel.origin = origin;
-                changed = cut(dexel, p);
-            }
-            result.any = result.any || changed;
-            result.last = changed;
-            p += step;
-            origin += originStep;
-        }
-        dexel.origin = origin;
-        return result;
+        if (missesRow(start, step)) return RowCut{};
+        return walkRow(dexel, originStep, rays, count, start, step,
+                       [&](const Eigen::Vector3f& p) { return cut(dexel, p); });
     }
 
     // Cuts the `count` pieces of one row in turn, each as cutRow does with the

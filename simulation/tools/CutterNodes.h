@@ -75,33 +75,6 @@ inline bool rowKeepsXY(const Eigen::Vector3f& start, const Eigen::Vector3f& step
     return step[0] == 0.0f && step[1] == 0.0f && !negativeZero(start[0]) && !negativeZero(start[1]);
 }
 
-// Walks a row of rays for Cutter::cutRow when the rays differ only in one
-// coordinate of their start: `along` for the first ray, plus `step` for each
-// next one. cutRay(along) cuts the non-empty ray the cursor holds and tells
-// whether it changed.
-template <typename CutRay>
-RowCut walkRow(Dexel& dexel, const Eigen::Vector3f& originStep, DexelData* rays, std::size_t count, float along,
-               float step, CutRay cutRay) {
-    RowCut result;
-    // The origin advances in a local: the cursor is written only for the
-    // rays that are cut, so the walk does not wait on its own stores.
-    Eigen::Vector3f origin = dexel.origin;
-    for (std::size_t n = 0; n < count; ++n) {
-        bool changed = false;
-        if (!rays[n].isEmpty()) {
-            dexel.data = rays + n;
-            dexel.origin = origin;
-            changed = cutRay(along);
-        }
-        result.any = result.any || changed;
-        result.last = changed;
-        along += step;
-        origin += originStep;
-    }
-    dexel.origin = origin;
-    return result;
-}
-
 // Cuts the pieces of a row for Cutter::cutPieces, each by cutPiece(piece)
 // with the cursor's origin set to the piece's first: the cutter's own row
 // walk, called directly rather than through the vtable, with whatever the
