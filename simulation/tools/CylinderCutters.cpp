@@ -92,11 +92,7 @@ bool CylinderParallelCutter::missesRow(const Eigen::Vector3f& start, const Eigen
 
 const IntervalNodes& CylinderParallelCutter::RowNodes::at(const CylinderParallelCutter& cutter, float oz) {
     if (!built || !geom::sameBits(z, oz)) {
-        const Bound entry = cutter.upward ? Bound{cutter.bottom - oz, kBaseNodeNormal}
-                                          : Bound{oz - cutter.height, kTopNodeNormal};
-        const Bound exit = cutter.upward ? Bound{cutter.height - oz, kTopNodeNormal}
-                                         : Bound{oz - cutter.bottom, kBaseNodeNormal};
-        nodes = IntervalNodes(entry, exit);
+        nodes = cutter.nodesAt(oz);
         z = oz;
         built = true;
     }
@@ -133,8 +129,12 @@ void CylinderParallelCutter::cutPieces(Dexel& dexel, const Eigen::Vector3f& step
 
 bool CylinderParallelCutter::cut(Dexel& dexel, const Eigen::Vector3f& o) const {
     if (o[0] * o[0] + o[1] * o[1] > r2) return false;
-    if (upward) return removeInterval(dexel, {bottom - o[2], kBaseNodeNormal}, {height - o[2], kTopNodeNormal});
-    return removeInterval(dexel, {o[2] - height, kTopNodeNormal}, {o[2] - bottom, kBaseNodeNormal});
+    return nodesAt(o[2]).remove(dexel);
+}
+
+IntervalNodes CylinderParallelCutter::nodesAt(float oz) const {
+    if (upward) return IntervalNodes({bottom - oz, kBaseNodeNormal}, {height - oz, kTopNodeNormal});
+    return IntervalNodes({oz - height, kTopNodeNormal}, {oz - bottom, kBaseNodeNormal});
 }
 
 bool CylinderSkewCutter::cut(Dexel& dexel, const Eigen::Vector3f& o) const {

@@ -73,6 +73,9 @@ public:
     bool upward = true;
 
 private:
+    // The base-to-top interval of a ray starting at height oz, in the ray's
+    // direction.
+    IntervalNodes nodesAt(float oz) const;
     // The node pair of the rays starting at height z, built for the first
     // ray that reaches the subtraction and kept while z keeps its bits (the
     // pieces of a row share it).
