@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <typeinfo>
 #include <utility>
 
@@ -69,7 +70,12 @@ bool subtractInterval(Dexel& dexel, float t1, const Vector3f& n1, float t2, cons
 // ---------------------------------------------------------------------------
 
 RevolutionPerpCutter::RevolutionPerpCutter(const parametric::J2DProfileList& profile, float height)
-    : profile(profile), height(height), radii(profile) {}
+    : profile(profile), height(height), radii(profile) {
+    // oz >= 0 holds exactly when oz lies above the negative number nearest 0.
+    const ProfileRadii::Wall wall = radii.wall();
+    wallLow = std::max(wall.low, -std::numeric_limits<float>::denorm_min());
+    wallHigh = std::min(wall.high, height);
+}
 
 void RevolutionPerpCutter::setDirection(const Vector3f& u) {
     ux = u.x();
@@ -98,9 +104,26 @@ void RevolutionPerpCutter::RowChord::moveTo(const Vector3f& start, float ux, flo
     c = oy * ux - ox * uy;
     b = -(ox * ux + oy * uy);
     known = false;
+    onWall = false;
     // Every radius r has r * r < reach * reach < c * c: each ray's
     // r * r - c * c is negative and the ray is passed over.
     beyond = c * c > reach * reach;
+}
+
+void RevolutionPerpCutter::RowChord::aim(float radius, const Normal2D& m) {
+    if (known && geom::sameBits(radius, r) && geom::sameBits(m.nr, n.nr) && geom::sameBits(m.nz, n.nz)) return;
+    known = true;
+    nodes = false;
+    onWall = false;
+    r = radius;
+    n = m;
+    const float D = radius * radius - c * c;
+    hit = D > 0.0f;
+    if (hit) {
+        t1 = b - std::sqrt(D);
+        t2 = b + std::sqrt(D);
+        hit = t2 > t1;
+    }
 }
 
 RowCut RevolutionPerpCutter::cutRow(Dexel& dexel, const Vector3f& start, const Vector3f& step,
@@ -125,25 +148,19 @@ void RevolutionPerpCutter::cutPieces(Dexel& dexel, const Vector3f& step, const V
 
 RowCut RevolutionPerpCutter::cutAlongAxis(Dexel& dexel, float z, float stepZ, const Vector3f& originStep,
                                           DexelData* rays, std::size_t count, RowChord& chord) const {
-    const float ox = chord.ox, oy = chord.oy, c = chord.c, b = chord.b;
+    const float ox = chord.ox, oy = chord.oy;
     auto normalAt = [&](float t, const Normal2D& n) { return crossingNormal(ox + t * ux, oy + t * uy, n.nr, n.nz); };
     return walkRow(dexel, originStep, rays, count, z, stepZ, [&](float oz) {
-        if (oz < 0.0f || oz > height) return false;
-        Normal2D m;
-        const float radius = radii.at(oz, m);
-        if (!chord.known || !geom::sameBits(radius, chord.r) || !geom::sameBits(m.nr, chord.n.nr) ||
-            !geom::sameBits(m.nz, chord.n.nz)) {
-            chord.known = true;
-            chord.nodes = false;
-            chord.r = radius;
-            chord.n = m;
-            const float D = radius * radius - c * c;
-            chord.hit = D > 0.0f;
-            if (chord.hit) {
-                chord.t1 = b - std::sqrt(D);
-                chord.t2 = b + std::sqrt(D);
-                chord.hit = chord.t2 > chord.t1;
+        if (oz > wallLow && oz <= wallHigh) {
+            // Along the wall every ray shares one chord: no lookup, no compare.
+            if (!chord.onWall) {
+                chord.aim(radii.wall().radius, Normal2D{1.0f, 0.0f});
+                chord.onWall = true;
             }
+        } else {
+            if (oz < 0.0f || oz > height) return false;
+            Normal2D m;
+            chord.aim(radii.at(oz, m), m);
         }
         if (!chord.hit || !dexel.data->wouldChange(chord.t1, chord.t2)) return false;
         // The chord holds t1 < t2: the subtraction is never empty.

@@ -46,12 +46,17 @@ private:
         // Farther from the axis than any radius: no ray of the row is cut.
         bool beyond = false;
         bool known = false, hit = false, nodes = false;
+        // The chord is the one of the profile's straight wall.
+        bool onWall = false;
         float r = 0.0f, t1 = 0.0f, t2 = 0.0f;
         Normal2D n;
         // The chord's entry and exit nodes, as the rays that share it pass
         // them to the subtraction.
         DexelNode entry, exit;
         void moveTo(const Eigen::Vector3f& start, float ux, float uy, float reach);
+        // Works the chord out for the radius and normal m, unless it already
+        // holds them bit for bit.
+        void aim(float radius, const Normal2D& m);
     };
     // Cuts the rays of a row along the axis from height z on, stepping stepZ.
     RowCut cutAlongAxis(Dexel& dexel, float z, float stepZ, const Eigen::Vector3f& originStep, DexelData* rays,
@@ -61,6 +66,9 @@ private:
     float height;
     float ux = 1.0f, uy = 0.0f;
     ProfileRadii radii;
+    // The heights (wallLow, wallHigh] lie within [0, height] and on the
+    // profile's straight wall: a ray there takes the wall's chord as it is.
+    float wallLow, wallHigh;
 };
 
 // Rays parallel to the axis: the crossings of the profile at the ray's

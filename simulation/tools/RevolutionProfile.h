@@ -47,6 +47,12 @@ public:
     // included (a margin of a thousandth); infinite when the profile's
     // elements do not allow such a bound.
     float reach() const { return reach_; }
+    // The heights (low, high] at which at() gives `radius` with the purely
+    // radial normal {1, 0} without a lookup; none when low > high.
+    struct Wall {
+        float low, high, radius;
+    };
+    Wall wall() const { return {wallLow_, wallHigh_, wallRadius_}; }
     float at(float y, Normal2D& n) const {
         if (y > wallLow_ && y <= wallHigh_) {
             n = {1.0f, 0.0f};

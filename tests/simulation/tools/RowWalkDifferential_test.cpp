@@ -174,6 +174,60 @@ void expectRowWalksAsPlainRays(Cutter& cutter, const std::vector<Vector3f>& dire
     }
 }
 
+// Random pieces of rows through the cutter, cut together by cutPieces and
+// each ray by ray on a copy. Consecutive pieces mostly share their x and y
+// (what a cutter may keep between them) while their starts go up, down or
+// back to where an earlier piece was.
+void expectPiecesAsPlainRays(Cutter& cutter, const std::vector<Vector3f>& directions,
+                             const std::vector<float>& marks, std::uint32_t seed, int rounds) {
+    Draw d(seed);
+    for (int r = 0; r < rounds; ++r) {
+        const Vector3f u = d.oneOf(directions);
+        Vector3f step = rowStep(d);
+        if (d.chance(70)) step = Vector3f(0.0f, 0.0f, stepPart(d));
+        const Vector3f originStep(0.0f, 0.0f, 0.125f);
+        const std::size_t pieceCount = 1 + d.below(5);
+        std::vector<std::vector<DexelData>> own(pieceCount), plain(pieceCount);
+        std::vector<modifier::RowPiece> pieces(pieceCount);
+        Vector3f start(coordinate(d, marks), coordinate(d, marks), coordinate(d, marks));
+        for (std::size_t p = 0; p < pieceCount; ++p) {
+            if (d.chance(15)) start[d.below(2)] = coordinate(d, marks);
+            start[2] = d.chance(30) && p > 0 ? pieces[d.below(p)].start[2] : coordinate(d, marks);
+            const std::size_t count = 1 + d.below(12);
+            own[p] = std::vector<DexelData>(count);
+            plain[p] = std::vector<DexelData>(count);
+            for (std::size_t n = 0; n < count; ++n) {
+                const std::vector<Interval> segments = layout(d);
+                simtest::fill(own[p][n], segments);
+                simtest::fill(plain[p][n], segments);
+            }
+            pieces[p] = {start, Vector3f(d.uniform(-2, 2), d.uniform(-2, 2), d.uniform(-2, 2)), own[p].data(), count,
+                         RowCut{}};
+        }
+        Dexel a, b;
+        a.color = b.color = 3;
+        a.direction = b.direction = Vector3f::UnitY();
+        if (d.chance(50))
+            a.rotation = b.rotation = Eigen::AngleAxisf(d.uniform(-3, 3), Vector3f(0, 0, 1)).toRotationMatrix();
+        cutter.setDirection(u);
+        cutter.cutPieces(a, step, originStep, pieces.data(), pieceCount);
+        for (std::size_t p = 0; p < pieceCount; ++p) {
+            b.origin = pieces[p].origin;
+            const RowCut reference =
+                rayByRay(cutter, b, pieces[p].start, step, originStep, plain[p].data(), plain[p].size());
+            SCOPED_TRACE(testing::Message() << "round " << r << " piece " << p << " start "
+                                            << pieces[p].start.transpose() << " step " << step.transpose());
+            ASSERT_EQ(pieces[p].result.any, reference.any);
+            ASSERT_EQ(pieces[p].result.last, reference.last);
+            for (std::size_t n = 0; n < plain[p].size(); ++n) {
+                SCOPED_TRACE(n);
+                rowtest::expectSameRay(own[p][n], plain[p][n]);
+                if (::testing::Test::HasFailure()) return;
+            }
+        }
+    }
+}
+
 const std::vector<float> kBaseMarks = {0.0f, -0.0f, kNaN, kInf, kSubnormal, 0.5f, 1.0f, 2.0f, 3.0f, 4.0f, 8.0f, 10.0f};
 
 std::vector<float> marksWith(std::vector<float> extra) {
@@ -231,6 +285,25 @@ TEST(RowWalkDifferential, RevolutionPerpendicular) {
         std::vector<float> marks = marksWith({6.0f, height});
         for (const auto* e : *profile) marks.insert(marks.end(), {e->p0.x, e->p0.y, e->p1.x, e->p1.y});
         expectRowWalksAsPlainRays(cutter, kAcross, marks, seed++, 2500);
+    }
+    // A wall from the tool's base up, and tools shorter and taller than
+    // their profile: the wall's heights meet the tool's own ends.
+    J2DProfileList baseWall;
+    revtest::addLines(baseWall, {{2, 0}, {2, 6}, {1, 7}, {0, 7}});
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    for (const float height : {7.0f, 6.0f, 5.0f, 9.0f, -0.0f, kNaN}) {
+        modifier::RevolutionPerpCutter cutter(baseWall, height);
+        std::vector<float> marks = marksWith({tiny, 6.0f, 7.0f, height});
+        for (const auto* e : baseWall) marks.insert(marks.end(), {e->p0.x, e->p0.y, e->p1.x, e->p1.y});
+        SCOPED_TRACE(height);
+        expectRowWalksAsPlainRays(cutter, kAcross, marks, seed++, 1500);
+        expectPiecesAsPlainRays(cutter, kAcross, marks, seed++, 1500);
+    }
+    for (const J2DProfileList* profile : {&ballNose, &steps, &downward}) {
+        modifier::RevolutionPerpCutter cutter(*profile, revtest::profileHeight(*profile));
+        std::vector<float> marks = kBaseMarks;
+        for (const auto* e : *profile) marks.insert(marks.end(), {e->p0.x, e->p0.y, e->p1.x, e->p1.y});
+        expectPiecesAsPlainRays(cutter, kAcross, marks, seed++, 1500);
     }
     std::mt19937 rng(120);
     for (int i = 0; i < 8; ++i) {
