@@ -41,6 +41,49 @@ DexelNode cutNode(const DexelNode& tool, const Dexel& dexel) {
     return n;
 }
 
+// The new ends of a cut from the tool's nodes, each turned and placed on
+// first use.
+class ToolEnds {
+public:
+    ToolEnds(const DexelNode& entry, const DexelNode& exit, const Dexel& dexel)
+        : entry_(entry), exit_(exit), dexel_(dexel) {}
+    const DexelNode& entry() { return built(entryNode_, entry_); }
+    const DexelNode& exit() { return built(exitNode_, exit_); }
+
+private:
+    const DexelNode& built(std::optional<DexelNode>& node, const DexelNode& tool) {
+        if (!node) node = cutNode(tool, dexel_);
+        return *node;
+    }
+    const DexelNode& entry_;
+    const DexelNode& exit_;
+    const Dexel& dexel_;
+    std::optional<DexelNode> entryNode_, exitNode_;
+};
+
+// The new ends of a cut from ends already in the piece frame, each placed
+// on the cursor's ray on first use.
+class PlacedEnds {
+public:
+    PlacedEnds(const DexelData::PieceEnds& ends, const Dexel& dexel) : ends_(ends), dexel_(dexel) {}
+    const DexelNode& entry() {
+        if (!entryBuilt_) entryNode_ = planeNode(ends_.low, ends_.lowNormal, dexel_.direction, dexel_.origin);
+        entryBuilt_ = true;
+        return entryNode_;
+    }
+    const DexelNode& exit() {
+        if (!exitBuilt_) exitNode_ = planeNode(ends_.high, ends_.highNormal, dexel_.direction, dexel_.origin);
+        exitBuilt_ = true;
+        return exitNode_;
+    }
+
+private:
+    const DexelData::PieceEnds& ends_;
+    const Dexel& dexel_;
+    bool entryBuilt_ = false, exitBuilt_ = false;
+    DexelNode entryNode_, exitNode_;
+};
+
 void turnAround(DexelNode& n) {
     n.normal = -n.normal;
     n.d = -n.d;
@@ -112,32 +155,41 @@ void DexelData::init(const DexelNode& lower, const DexelNode& upper) {
     *tailLink() = new DexelSegment(lower, upper);
 }
 
+DexelData::PieceEnds::PieceEnds(const DexelNode& entry, const DexelNode& exit, const Dexel& dexel)
+    : low(entry.height),
+      high(exit.height),
+      lowNormal(rotate(dexel.rotation, entry.normal)),
+      highNormal(rotate(dexel.rotation, exit.normal)) {}
+
 bool DexelData::update(const DexelNode& entry, const DexelNode& exit, const Dexel& dexel) {
-    return updateFrom(&head_, entry, exit, dexel);
+    ToolEnds ends(entry, exit, dexel);
+    return updateFrom(&head_, entry.height, exit.height, ends, dexel);
+}
+
+bool DexelData::update(const PieceEnds& pieceEnds, const Dexel& dexel) {
+    PlacedEnds ends(pieceEnds, dexel);
+    return updateFrom(&head_, pieceEnds.low, pieceEnds.high, ends, dexel);
 }
 
 bool DexelData::update(const DexelNode& entry, const DexelNode& exit, const Dexel& dexel, SpanStart& start) {
     const bool within = start.link && start.low <= entry.height && entry.height <= exit.height &&
                         exit.height <= start.high;
     if (!within) start.link = nullptr;
-    return updateFrom(within ? start.link : &head_, entry, exit, dexel);
+    ToolEnds ends(entry, exit, dexel);
+    return updateFrom(within ? start.link : &head_, entry.height, exit.height, ends, dexel);
 }
 
-bool DexelData::updateFrom(DexelSegment** from, const DexelNode& entry, const DexelNode& exit, const Dexel& dexel) {
+template <typename Ends>
+bool DexelData::updateFrom(DexelSegment** from, float lowT, float highT, Ends& ends, const Dexel& dexel) {
     if (!*from) return false;
-    const float lowT = entry.height;
-    const float highT = exit.height;
     // The new ends are the same for every segment; their geometry is built
     // on first use. The colour is written into each end from the cursor
     // rather than copied with the node: copying a freshly built optional
     // colour makes the processor wait on its own stores.
-    std::optional<DexelNode> entryNode;
-    std::optional<DexelNode> exitNode;
-    auto writeEnd = [&](DexelNode& to, std::optional<DexelNode>& built, const DexelNode& tool) {
-        if (!built) built = cutNode(tool, dexel);
-        to.height = built->height;
-        to.normal = built->normal;
-        to.d = built->d;
+    auto writeEnd = [&](DexelNode& to, const DexelNode& built) {
+        to.height = built.height;
+        to.normal = built.normal;
+        to.d = built.d;
         to.color = dexel.color;
     };
 
@@ -158,19 +210,19 @@ bool DexelData::updateFrom(DexelSegment** from, const DexelNode& entry, const De
                 changed = true;
                 continue;
             } else if (lo <= highT && up >= highT) {  // overlaps the top of the interval
-                writeEnd(s->m_lower, exitNode, exit);
+                writeEnd(s->m_lower, ends.exit());
                 changed = true;
             }
         } else if (lo <= lowT) {
             if (up <= lowT) {  // below the interval
             } else if (up > lowT && up < highT) {  // overlaps the bottom of the interval
-                writeEnd(s->m_upper, entryNode, entry);
+                writeEnd(s->m_upper, ends.entry());
                 changed = true;
             } else if (up > lowT && up >= highT) {  // contains the interval: split
                 auto* upper = new DexelSegment;
-                writeEnd(upper->m_lower, exitNode, exit);
+                writeEnd(upper->m_lower, ends.exit());
                 upper->m_upper = s->m_upper;
-                writeEnd(s->m_upper, entryNode, entry);
+                writeEnd(s->m_upper, ends.entry());
                 upper->next = s->next;
                 s->next = upper;
                 changed = true;

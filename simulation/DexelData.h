@@ -77,6 +77,19 @@ public:
     // normals in the cutter's frame; the cursor gives the pose rotation, the
     // ray geometry and the tool's colour id. True when the ray changed.
     bool update(const DexelNode& entry, const DexelNode& exit, const Dexel& dexel);
+    // The ends of a tool interval with their normals already turned into the
+    // piece frame by the cursor's rotation: what update makes of entry and
+    // exit, worked out once for the rays of a row that share them.
+    struct PieceEnds {
+        float low = 0.0f, high = 0.0f;
+        Eigen::Vector3f lowNormal = Eigen::Vector3f::Zero(), highNormal = Eigen::Vector3f::Zero();
+        // Turns the nodes' normals by the cursor's rotation.
+        PieceEnds(const DexelNode& entry, const DexelNode& exit, const Dexel& dexel);
+        PieceEnds() = default;
+    };
+    // As update(entry, exit, dexel) for the ends these were made of, with
+    // the cursor's rotation as it was then.
+    bool update(const PieceEnds& ends, const Dexel& dexel);
     // Whether update with an interval of these heights would change the ray,
     // whatever its normals: a cutter asks before it works out the normals.
     bool wouldChange(float entryHeight, float exitHeight) const;
@@ -200,8 +213,11 @@ private:
     static DexelSegment** firstChange(DexelSegment** from, float lowT, float highT);
     // Sets `at` at the first segment from `from` on that the interval changes.
     static bool findChange(DexelSegment** from, float lowT, float highT, SpanStart& at);
-    // update from the link `from`: the segments before it are ones the interval leaves unchanged.
-    bool updateFrom(DexelSegment** from, const DexelNode& entry, const DexelNode& exit, const Dexel& dexel);
+    // update from the link `from`: the segments before it are ones the
+    // interval [lowT, highT] leaves unchanged. ends.entry() and ends.exit()
+    // give the new ends' geometry, built on first use.
+    template <typename Ends>
+    bool updateFrom(DexelSegment** from, float lowT, float highT, Ends& ends, const Dexel& dexel);
     // Moves the chain from *from to the end of the list to the end of out,
     // re-expressing its nodes relative to an origin shifted along axis.
     static void moveTail(DexelSegment** from, DexelData& out, float shift, const Eigen::Vector3f& axis);

@@ -165,13 +165,15 @@ RowCut RevolutionPerpCutter::cutAlongAxis(Dexel& dexel, float z, float stepZ, co
         if (!chord.hit || !dexel.data->wouldChange(chord.t1, chord.t2)) return false;
         // The chord holds t1 < t2: the subtraction is never empty.
         if (!chord.nodes) {
-            chord.entry.height = chord.t1;
-            chord.entry.normal = normalAt(chord.t1, chord.n);
-            chord.exit.height = chord.t2;
-            chord.exit.normal = normalAt(chord.t2, chord.n);
+            DexelNode entry, exit;
+            entry.height = chord.t1;
+            entry.normal = normalAt(chord.t1, chord.n);
+            exit.height = chord.t2;
+            exit.normal = normalAt(chord.t2, chord.n);
+            chord.ends = DexelData::PieceEnds(entry, exit, dexel);
             chord.nodes = true;
         }
-        return dexel.data->update(chord.entry, chord.exit, dexel);
+        return dexel.data->update(chord.ends, dexel);
     });
 }
 

@@ -50,9 +50,9 @@ private:
         bool onWall = false;
         float r = 0.0f, t1 = 0.0f, t2 = 0.0f;
         Normal2D n;
-        // The chord's entry and exit nodes, as the rays that share it pass
-        // them to the subtraction.
-        DexelNode entry, exit;
+        // The chord's ends in the piece frame, as the rays that share it
+        // pass them to the subtraction.
+        DexelData::PieceEnds ends;
         void moveTo(const Eigen::Vector3f& start, float ux, float uy, float reach);
         // Works the chord out for the radius and normal m, unless it already
         // holds them bit for bit.
