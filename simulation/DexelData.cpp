@@ -166,9 +166,9 @@ bool DexelData::update(const DexelNode& entry, const DexelNode& exit, const Dexe
     return updateFrom(&head_, entry.height, exit.height, ends, dexel);
 }
 
-bool DexelData::update(const PieceEnds& pieceEnds, const Dexel& dexel) {
+bool DexelData::updateAt(DexelSegment** link, const PieceEnds& pieceEnds, const Dexel& dexel) {
     PlacedEnds ends(pieceEnds, dexel);
-    return updateFrom(&head_, pieceEnds.low, pieceEnds.high, ends, dexel);
+    return rewriteFrom(link, pieceEnds.low, pieceEnds.high, ends, dexel);
 }
 
 bool DexelData::update(const DexelNode& entry, const DexelNode& exit, const Dexel& dexel, SpanStart& start) {
@@ -182,6 +182,15 @@ bool DexelData::update(const DexelNode& entry, const DexelNode& exit, const Dexe
 template <typename Ends>
 bool DexelData::updateFrom(DexelSegment** from, float lowT, float highT, Ends& ends, const Dexel& dexel) {
     if (!*from) return false;
+    // Each segment's case depends on its own heights only, so the segments
+    // before the first one that changes are passed over untouched.
+    DexelSegment** link = firstChange(from, lowT, highT);
+    if (!*link) return false;
+    return rewriteFrom(link, lowT, highT, ends, dexel);
+}
+
+template <typename Ends>
+bool DexelData::rewriteFrom(DexelSegment** link, float lowT, float highT, Ends& ends, const Dexel& dexel) {
     // The new ends are the same for every segment; their geometry is built
     // on first use. The colour is written into each end from the cursor
     // rather than copied with the node: copying a freshly built optional
@@ -192,11 +201,6 @@ bool DexelData::updateFrom(DexelSegment** from, float lowT, float highT, Ends& e
         to.d = built.d;
         to.color = dexel.color;
     };
-
-    // Each segment's case depends on its own heights only, so the segments
-    // before the first one that changes are passed over untouched.
-    DexelSegment** link = firstChange(from, lowT, highT);
-    if (!*link) return false;
 
     bool changed = false;
     while (DexelSegment* s = *link) {
@@ -233,13 +237,6 @@ bool DexelData::updateFrom(DexelSegment** from, float lowT, float highT, Ends& e
         link = &s->next;
     }
     return changed;
-}
-
-DexelSegment** DexelData::firstChange(DexelSegment** from, float lowT, float highT) {
-    DexelSegment** link = from;
-    while (*link && !changesSegment((*link)->m_lower.height, (*link)->m_upper.height, lowT, highT))
-        link = &(*link)->next;
-    return link;
 }
 
 bool DexelData::findChange(DexelSegment** from, float lowT, float highT, SpanStart& at) {

@@ -88,7 +88,8 @@ public:
         PieceEnds() = default;
     };
     // As update(entry, exit, dexel) for the ends these were made of, with
-    // the cursor's rotation as it was then.
+    // the cursor's rotation as it was then. Inline: the rays that it leaves
+    // unchanged are settled by one walk, as wouldChange settles them.
     bool update(const PieceEnds& ends, const Dexel& dexel);
     // Whether update with an interval of these heights would change the ray,
     // whatever its normals: a cutter asks before it works out the normals.
@@ -218,6 +219,11 @@ private:
     // give the new ends' geometry, built on first use.
     template <typename Ends>
     bool updateFrom(DexelSegment** from, float lowT, float highT, Ends& ends, const Dexel& dexel);
+    // As updateFrom, `link` being the first segment the interval changes.
+    template <typename Ends>
+    static bool rewriteFrom(DexelSegment** link, float lowT, float highT, Ends& ends, const Dexel& dexel);
+    // update(ends, dexel) from the first segment the interval changes.
+    static bool updateAt(DexelSegment** link, const PieceEnds& ends, const Dexel& dexel);
     // Moves the chain from *from to the end of the list to the end of out,
     // re-expressing its nodes relative to an origin shifted along axis.
     static void moveTail(DexelSegment** from, DexelData& out, float shift, const Eigen::Vector3f& axis);
@@ -259,6 +265,18 @@ inline bool DexelData::wouldChange(float lowT, float highT) const {
     for (const DexelSegment* s = head_; s; s = s->next)
         if (changesSegment(s->m_lower.height, s->m_upper.height, lowT, highT)) return true;
     return false;
+}
+
+inline DexelSegment** DexelData::firstChange(DexelSegment** from, float lowT, float highT) {
+    DexelSegment** link = from;
+    while (*link && !changesSegment((*link)->m_lower.height, (*link)->m_upper.height, lowT, highT))
+        link = &(*link)->next;
+    return link;
+}
+
+inline bool DexelData::update(const PieceEnds& ends, const Dexel& dexel) {
+    DexelSegment** link = firstChange(&head_, ends.low, ends.high);
+    return *link && updateAt(link, ends, dexel);
 }
 
 // Emits the two GL vertices p and p + n into a batch of lines.

@@ -162,9 +162,12 @@ RowCut RevolutionPerpCutter::cutAlongAxis(Dexel& dexel, float z, float stepZ, co
             Normal2D m;
             chord.aim(radii.at(oz, m), m);
         }
-        if (!chord.hit || !dexel.data->wouldChange(chord.t1, chord.t2)) return false;
-        // The chord holds t1 < t2: the subtraction is never empty.
+        if (!chord.hit) return false;
+        // The chord holds t1 < t2: the subtraction is never empty. Its nodes
+        // are worked out for the first ray that loses material; from then on
+        // the update itself settles the rays that do not.
         if (!chord.nodes) {
+            if (!dexel.data->wouldChange(chord.t1, chord.t2)) return false;
             DexelNode entry, exit;
             entry.height = chord.t1;
             entry.normal = normalAt(chord.t1, chord.n);
