@@ -212,6 +212,12 @@ RevolutionParallelCutter::RevolutionParallelCutter(const parametric::J2DProfileL
     zLow = low - margin;
     zHigh = high + margin;
     spanKnown = usable && std::isfinite(zLow) && std::isfinite(zHigh);
+    // A millionth beyond the widest radius: far above the rounding of a
+    // float hypot (an ulp or so) and of the sum of squares in double.
+    if (std::isfinite(widest) && widest > 0.0f) {
+        const double beyond = static_cast<double>(widest) * (1.0 + 1e-6);
+        beyondSquared = beyond * beyond;
+    }
 }
 
 void RevolutionParallelCutter::setDirection(const Vector3f& u) { upward = u.z() > 0.0f; }
@@ -226,6 +232,11 @@ bool RevolutionParallelCutter::missesRow(const Vector3f& start, const Vector3f& 
 
 bool RevolutionParallelCutter::cut(Dexel& dexel, const Vector3f& o) const {
     const float ox = o.x(), oy = o.y(), oz = o.z();
+    // Squares of floats are exact in double: a ray this far out has a
+    // hypot beyond the widest radius and would be passed over below. Rows
+    // cross the tool's circle in runs, so this test is settled in runs too.
+    const double x = ox, y = oy;
+    if (x * x + y * y > beyondSquared) return false;
     // Every interval below lies within the span of the crossing heights
     // (rounding is monotonic), and one that changes the ray implies that the
     // span changes it: most rays lose nothing and are settled here, before

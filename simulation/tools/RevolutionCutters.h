@@ -4,6 +4,7 @@
 // testers band by band). The solid spans heights 0 to H, its base on z = 0;
 // at each height it is the full disc out to the profile's radius there.
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -86,6 +87,9 @@ public:
 private:
     const parametric::J2DProfileList& profile;
     float height, widest, narrowest;
+    // A squared distance from the axis (in double) beyond which no ray is
+    // cut; infinite when the widest radius gives none.
+    double beyondSquared = std::numeric_limits<double>::infinity();
     // Every crossing height the profile can give lies in [zLow, zHigh], with
     // a margin far above the rounding of the crossings; when the profile's
     // numbers do not allow such bounds, spanKnown is false.

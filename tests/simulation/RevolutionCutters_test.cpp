@@ -73,6 +73,32 @@ TEST(RevolutionParallelCutter, WidestAndNarrowestRadius) {
     expectGone(gone(cutter, {0, 2, 10}, down), {{6, 10}});
 }
 
+TEST(RevolutionParallelCutter, RaysJustInsideTheWidestRadiusAreCut) {
+    // The wide part of the stepped tool has radius 3: a ray whose distance
+    // from the axis rounds to just below 3 is cut there, one at 3 is not.
+    J2DProfileList p;
+    stepped(p);
+    modifier::RevolutionParallelCutter cutter(p, 8, 3, 1);
+    const Vector3f up(0, 0, 1);
+    const float below = std::nextafter(3.0f, 0.0f);
+    const struct {
+        float x, y;
+    } rays[] = {{below, 0}, {0, -below}, {-below, -0.0f}, {1.8f, std::nextafter(2.4f, 0.0f)},
+                {std::nextafter(-2.4f, 0.0f), 1.8f}, {2.1213202f, 2.1213202f}};
+    for (const auto& r : rays) {
+        SCOPED_TRACE(::testing::Message() << r.x << " " << r.y);
+        const float rho = std::hypot(r.x, r.y);
+        if (rho < 3.0f) {
+            expectGone(gone(cutter, {r.x, r.y, -2}, up), {{2, 6}});
+        } else {
+            expectGone(gone(cutter, {r.x, r.y, -2}, up), {});
+        }
+    }
+    expectGone(gone(cutter, {3, 0, -2}, up), {});
+    expectGone(gone(cutter, {0, -3, -2}, up), {});
+    expectGone(gone(cutter, {3.0001f, 0, -2}, up), {});
+}
+
 TEST(RevolutionParallelCutter, ThinMaterialAtTheTipAndTheTopIsCut) {
     // A ball nose of radius 2 and height 10: along a ray at distance rho from
     // the axis the tool spans [2 - sqrt(4 - rho^2), 10]. A sliver of material

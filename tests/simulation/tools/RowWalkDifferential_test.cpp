@@ -519,8 +519,9 @@ TEST(RowWalkDifferential, RevolutionParallel) {
     const float widest = 2.0f * 1.0001f;
     expectRowWalksAsPlainRays(
         cutter, along,
-        marksWith({widest, std::nextafter(widest, 0.0f), std::nextafter(widest, 10.0f), 1.9999f, std::sqrt(2.0f)}), 150,
-        2500);
+        marksWith({widest, std::nextafter(widest, 0.0f), std::nextafter(widest, 10.0f), 1.9999f, std::sqrt(2.0f),
+                   2.000002f, 1.999998f, 1.4142125f, 1.4142147f}),
+        150, 2500);
 }
 
 TEST(RowWalkDifferential, PiecesCutByToolsOfRevolution) {
