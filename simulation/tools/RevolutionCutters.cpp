@@ -110,7 +110,7 @@ void RevolutionPerpCutter::RowChord::moveTo(const Vector3f& start, float ux, flo
     beyond = c * c > reach * reach;
 }
 
-void RevolutionPerpCutter::RowChord::aim(float radius, const Normal2D& m) {
+inline void RevolutionPerpCutter::RowChord::aim(float radius, const Normal2D& m) {
     if (known && geom::sameBits(radius, r) && geom::sameBits(m.nr, n.nr) && geom::sameBits(m.nz, n.nz)) return;
     known = true;
     nodes = false;
