@@ -463,4 +463,25 @@ TEST(RowWalkDifferential, PiecesCutByToolsOfRevolution) {
                                });
 }
 
+// The oblique families of ball- and bull-nose tools: the skew cutter checks
+// the spans of a whole row before it cuts any of its rays.
+TEST(RowWalkDifferential, PiecesCutBySkewToolsOfRevolution) {
+    revtest::J2DProfileList ballNose, bullNose;
+    revtest::ballNose(ballNose, 1.2f, 3.5f);
+    revtest::bullNose(bullNose, 1.2f, 0.4f, 3.5f);
+    std::uint32_t seed = 143;
+    for (const revtest::J2DProfileList* profile : {&ballNose, &bullNose}) {
+        const float narrowest = profile == &ballNose ? 0.0f : 0.8f;
+        modifier::RevolutionPerpCutter perp(*profile, 3.5f);
+        modifier::RevolutionParallelCutter parallel(*profile, 3.5f, 1.2f, narrowest);
+        const std::unique_ptr<modifier::RevolutionSkewCutter> skew =
+            modifier::RevolutionSkewCutter::build(*profile, 3.5f, narrowest, 1.0f);
+        expectPieceCutsAsPlainRays(seed++, matrix::JOBB({0, 0, 1.75f}, {1.2f, 1.2f, 1.75f}),
+                                   [&](Cutter* out[3], const matrix::Transform& rel, Draw&) {
+                                       modifier::chooseCutters(out, rel.linear().col(2), &parallel, &perp,
+                                                               skew.get());
+                                   });
+    }
+}
+
 }  // namespace
