@@ -65,12 +65,6 @@ void RevolutionTester::test(std::vector<DexelNode>& nodes, const Vector3f& o, fl
                   : esternoInterno(nodes, o, pExit, hEntry, hExit, state);
 }
 
-float RevolutionTester::getAxisDistance2(const Vector3f& o, float h) const {
-    const float t = tAt(o, h);
-    const float x = o.x() + t * ux, y = o.y() + t * uy;
-    return x * x + y * y;
-}
-
 bool RevolutionTester::isInSegment(float h1, float h2, const Vector3f& o) const {
     const float hm = (h1 + h2) / 2.0f;
     const float q = getAxisDistance2(o, hm);

@@ -45,7 +45,11 @@ public:
               float pExit, float hEntry, float hExit, ray_state& state) const;
 
     // The ray's squared distance from the axis at height h.
-    float getAxisDistance2(const Eigen::Vector3f& o, float h) const;
+    float getAxisDistance2(const Eigen::Vector3f& o, float h) const {
+        const float t = tAt(o, h);
+        const float x = o.x() + t * ux, y = o.y() + t * uy;
+        return x * x + y * y;
+    }
     // Whether the ray is inside the element's solid halfway between heights h1 and h2.
     bool isInSegment(float h1, float h2, const Eigen::Vector3f& o) const;
     // Appends the node at distance t on the element's surface.
