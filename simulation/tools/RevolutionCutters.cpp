@@ -307,9 +307,10 @@ void RevolutionSkewCutter::cutPieces(Dexel& dexel, const Vector3f& step, const V
     // A span check walks its ray's list from memory, and the cut that may
     // follow takes long enough that the next ray's walk cannot overlap it.
     // Asked for all at once and checked one after the other, the lists of
-    // different rays are fetched together. Each ray's cut touches its own
-    // list only, so the places the checks found stay valid, and the rays are
-    // cut in the order and with the starts and origins of the walk ray by ray.
+    // different rays are fetched together. The pieces of a row hold distinct
+    // rays and each ray's cut touches its own list only, so the places the
+    // checks found stay valid, and the rays are cut in the order and with the
+    // starts and origins of the walk ray by ray.
     std::size_t total = 0;
     for (std::size_t p = 0; p < count; ++p) total += pieces[p].count;
     if (rowSpans.size() < total) rowSpans.resize(total);
