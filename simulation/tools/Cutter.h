@@ -29,15 +29,16 @@ struct RowPiece {
 
 // Walks a row of rays for Cutter::cutRow: `along` places the first ray (its
 // start, or the one coordinate in which the rays of a row differ) and grows
-// by `step` for each next one. cutRay(along) cuts the non-empty ray the
-// cursor holds and tells whether it changed.
+// by `step` for each next one; `origin` is the cursor's origin for the first
+// ray and grows by `originStep`. cutRay(along) cuts the non-empty ray the
+// cursor holds and tells whether it changed. The cursor's origin is left at
+// the one after the row's last ray.
 template <typename Along, typename CutRay>
-RowCut walkRow(Dexel& dexel, const Eigen::Vector3f& originStep, DexelData* rays, std::size_t count, Along along,
-               const Along& step, CutRay cutRay) {
+RowCut walkRow(Dexel& dexel, Eigen::Vector3f origin, const Eigen::Vector3f& originStep, DexelData* rays,
+               std::size_t count, Along along, const Along& step, CutRay cutRay) {
     RowCut result;
     // The origin advances in a local: the cursor is written only for the
     // rays that are cut, so the walk does not wait on its own stores.
-    Eigen::Vector3f origin = dexel.origin;
     for (std::size_t n = 0; n < count; ++n) {
         bool changed = false;
         if (!rays[n].isEmpty()) {
@@ -52,6 +53,15 @@ RowCut walkRow(Dexel& dexel, const Eigen::Vector3f& originStep, DexelData* rays,
     }
     dexel.origin = origin;
     return result;
+}
+
+// As above, from the cursor's origin on entry. A caller that has the first
+// ray's origin at hand passes it instead: reading back an origin just
+// written element by element into the cursor stalls the walk's start.
+template <typename Along, typename CutRay>
+RowCut walkRow(Dexel& dexel, const Eigen::Vector3f& originStep, DexelData* rays, std::size_t count, Along along,
+               const Along& step, CutRay cutRay) {
+    return walkRow(dexel, Eigen::Vector3f(dexel.origin), originStep, rays, count, along, step, cutRay);
 }
 
 class Cutter {

@@ -50,11 +50,11 @@ void CylinderPerpCutter::RowChord::moveTo(const CylinderPerpCutter& cutter, cons
 
 // Inline: the pieces of every row along the axis come through here.
 inline RowCut CylinderPerpCutter::cutAlongAxis(Dexel& dexel, const Eigen::Vector3f& start, float stepZ,
-                                               const Eigen::Vector3f& originStep, DexelData* rays,
-                                               std::size_t count, RowChord& chord) const {
+                                               const Eigen::Vector3f& origin, const Eigen::Vector3f& originStep,
+                                               DexelData* rays, std::size_t count, RowChord& chord) const {
     if (!chord.hit) return RowCut{};
     const float t1 = chord.t1, t2 = chord.t2;
-    return walkRow(dexel, originStep, rays, count, start[2], stepZ, [&](float z) {
+    return walkRow(dexel, origin, originStep, rays, count, start[2], stepZ, [&](float z) {
         if (z < bottom || z > height || !dexel.data->wouldChange(t1, t2)) return false;
         // The wall nodes, worked out for the first ray that loses material.
         if (!chord.nodes) {
@@ -70,7 +70,7 @@ RowCut CylinderPerpCutter::cutRow(Dexel& dexel, const Eigen::Vector3f& start, co
     if (!rowKeepsXY(start, step)) return Cutter::cutRow(dexel, start, step, originStep, rays, count);
     RowChord chord;
     chord.moveTo(*this, start);
-    return cutAlongAxis(dexel, start, step[2], originStep, rays, count, chord);
+    return cutAlongAxis(dexel, start, step[2], dexel.origin, originStep, rays, count, chord);
 }
 
 void CylinderPerpCutter::cutPieces(Dexel& dexel, const Eigen::Vector3f& step, const Eigen::Vector3f& originStep,
@@ -79,7 +79,7 @@ void CylinderPerpCutter::cutPieces(Dexel& dexel, const Eigen::Vector3f& step, co
     cutPiecesAlongAxis(
         *this, dexel, step, originStep, pieces, count, [&](const Eigen::Vector3f& start) { chord.moveTo(*this, start); },
         [&](RowPiece& piece) {
-            return cutAlongAxis(dexel, piece.start, step[2], originStep, piece.rays, piece.count, chord);
+            return cutAlongAxis(dexel, piece.start, step[2], piece.origin, originStep, piece.rays, piece.count, chord);
         });
 }
 
@@ -100,8 +100,8 @@ const IntervalNodes& CylinderParallelCutter::RowNodes::at(const CylinderParallel
 }
 
 RowCut CylinderParallelCutter::cutAlongY(Dexel& dexel, const Eigen::Vector3f& start, const Eigen::Vector3f& step,
-                                         const Eigen::Vector3f& originStep, DexelData* rays, std::size_t count,
-                                         RowNodes& row) const {
+                                         const Eigen::Vector3f& origin, const Eigen::Vector3f& originStep,
+                                         DexelData* rays, std::size_t count, RowNodes& row) const {
     // x and z keep their bits along the row (a negative z aside, whose sign
     // the first step would change); y decides whether a ray is inside.
     if (step[0] != 0.0f || step[2] != 0.0f || negativeZero(start[2]))
@@ -109,21 +109,21 @@ RowCut CylinderParallelCutter::cutAlongY(Dexel& dexel, const Eigen::Vector3f& st
     if (CylinderParallelCutter::missesRow(start, step)) return RowCut{};
     const float oz = start[2];
     const float x2 = start[0] * start[0];
-    return walkRow(dexel, originStep, rays, count, start[1], step[1],
+    return walkRow(dexel, origin, originStep, rays, count, start[1], step[1],
                    [&](float y) { return !(x2 + y * y > r2) && row.at(*this, oz).remove(dexel); });
 }
 
 RowCut CylinderParallelCutter::cutRow(Dexel& dexel, const Eigen::Vector3f& start, const Eigen::Vector3f& step,
                                       const Eigen::Vector3f& originStep, DexelData* rays, std::size_t count) const {
     RowNodes row;
-    return cutAlongY(dexel, start, step, originStep, rays, count, row);
+    return cutAlongY(dexel, start, step, dexel.origin, originStep, rays, count, row);
 }
 
 void CylinderParallelCutter::cutPieces(Dexel& dexel, const Eigen::Vector3f& step, const Eigen::Vector3f& originStep,
                                        RowPiece* pieces, std::size_t count) const {
     RowNodes row;
     cutEachPiece(dexel, pieces, count, [&](RowPiece& piece) {
-        return cutAlongY(dexel, piece.start, step, originStep, piece.rays, piece.count, row);
+        return cutAlongY(dexel, piece.start, step, piece.origin, originStep, piece.rays, piece.count, row);
     });
 }
 
