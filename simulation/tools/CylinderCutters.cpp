@@ -83,14 +83,31 @@ void CylinderPerpCutter::cutPieces(Dexel& dexel, const Eigen::Vector3f& step, co
         });
 }
 
-bool CylinderParallelCutter::missesRow(const Eigen::Vector3f& start, const Eigen::Vector3f& step) const {
+// Inline: the row walk asks it for every row along y.
+inline bool CylinderParallelCutter::rowOutside(const Eigen::Vector3f& start, const Eigen::Vector3f& step) const {
     // With x fixed, x^2 + y^2 rounds to no less than x^2 for any y that is
     // not NaN; finite start and step keep y from becoming NaN.
     if (step[0] != 0.0f || !std::isfinite(start[1]) || !std::isfinite(step[1])) return false;
     return start[0] * start[0] > r2;
 }
 
-const IntervalNodes& CylinderParallelCutter::RowNodes::at(const CylinderParallelCutter& cutter, float oz) {
+bool CylinderParallelCutter::missesRow(const Eigen::Vector3f& start, const Eigen::Vector3f& step) const {
+    return rowOutside(start, step);
+}
+
+void CylinderParallelCutter::heightsAt(float oz, float& lowT, float& highT) const {
+    lowT = upward ? bottom - oz : oz - height;
+    highT = upward ? height - oz : oz - bottom;
+}
+
+IntervalNodes CylinderParallelCutter::nodesAt(float oz) const {
+    float lowT, highT;
+    heightsAt(oz, lowT, highT);
+    if (upward) return IntervalNodes({lowT, kBaseNodeNormal}, {highT, kTopNodeNormal});
+    return IntervalNodes({lowT, kTopNodeNormal}, {highT, kBaseNodeNormal});
+}
+
+inline const IntervalNodes& CylinderParallelCutter::RowNodes::at(const CylinderParallelCutter& cutter, float oz) {
     if (!built || !geom::sameBits(z, oz)) {
         nodes = cutter.nodesAt(oz);
         z = oz;
@@ -106,11 +123,16 @@ RowCut CylinderParallelCutter::cutAlongY(Dexel& dexel, const Eigen::Vector3f& st
     // the first step would change); y decides whether a ray is inside.
     if (step[0] != 0.0f || step[2] != 0.0f || negativeZero(start[2]))
         return Cutter::cutRow(dexel, start, step, originStep, rays, count);
-    if (CylinderParallelCutter::missesRow(start, step)) return RowCut{};
+    if (rowOutside(start, step)) return RowCut{};
     const float oz = start[2];
     const float x2 = start[0] * start[0];
-    return walkRow(dexel, origin, originStep, rays, count, start[1], step[1],
-                   [&](float y) { return !(x2 + y * y > r2) && row.at(*this, oz).remove(dexel); });
+    float lowT, highT;
+    heightsAt(oz, lowT, highT);
+    // Most rays inside keep what earlier steps left: those are settled
+    // before the node pair is built or the subtraction called.
+    return walkRow(dexel, origin, originStep, rays, count, start[1], step[1], [&](float y) {
+        return !(x2 + y * y > r2) && dexel.data->wouldChange(lowT, highT) && row.at(*this, oz).remove(dexel);
+    });
 }
 
 RowCut CylinderParallelCutter::cutRow(Dexel& dexel, const Eigen::Vector3f& start, const Eigen::Vector3f& step,
@@ -130,11 +152,6 @@ void CylinderParallelCutter::cutPieces(Dexel& dexel, const Eigen::Vector3f& step
 bool CylinderParallelCutter::cut(Dexel& dexel, const Eigen::Vector3f& o) const {
     if (o[0] * o[0] + o[1] * o[1] > r2) return false;
     return nodesAt(o[2]).remove(dexel);
-}
-
-IntervalNodes CylinderParallelCutter::nodesAt(float oz) const {
-    if (upward) return IntervalNodes({bottom - oz, kBaseNodeNormal}, {height - oz, kTopNodeNormal});
-    return IntervalNodes({oz - height, kTopNodeNormal}, {oz - bottom, kBaseNodeNormal});
 }
 
 bool CylinderSkewCutter::cut(Dexel& dexel, const Eigen::Vector3f& o) const {

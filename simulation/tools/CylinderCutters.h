@@ -74,6 +74,12 @@ public:
     bool upward = true;
 
 private:
+    // Whether a row along y lies outside the radius by its x alone (see
+    // missesRow).
+    bool rowOutside(const Eigen::Vector3f& start, const Eigen::Vector3f& step) const;
+    // The heights at which a ray starting at height oz enters and leaves the
+    // slab between base and top, in the ray's direction.
+    void heightsAt(float oz, float& lowT, float& highT) const;
     // The base-to-top interval of a ray starting at height oz, in the ray's
     // direction.
     IntervalNodes nodesAt(float oz) const;
