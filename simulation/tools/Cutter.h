@@ -36,9 +36,13 @@ struct RowPiece {
 template <typename Along, typename CutRay>
 RowCut walkRow(Dexel& dexel, Eigen::Vector3f origin, const Eigen::Vector3f& originStep, DexelData* rays,
                std::size_t count, Along along, const Along& step, CutRay cutRay) {
-    RowCut result;
     // The origin advances in a local: the cursor is written only for the
-    // rays that are cut, so the walk does not wait on its own stores.
+    // rays that are cut, so the walk does not wait on its own stores. The
+    // steps are copied too: the cursor's stores could otherwise be taken as
+    // changing them.
+    const Along alongStep = step;
+    const Eigen::Vector3f cursorStep = originStep;
+    bool any = false, last = false;
     for (std::size_t n = 0; n < count; ++n) {
         bool changed = false;
         if (!rays[n].isEmpty()) {
@@ -46,12 +50,15 @@ RowCut walkRow(Dexel& dexel, Eigen::Vector3f origin, const Eigen::Vector3f& orig
             dexel.origin = origin;
             changed = cutRay(along);
         }
-        result.any = result.any || changed;
-        result.last = changed;
-        along += step;
-        origin += originStep;
+        any |= changed;
+        last = changed;
+        along += alongStep;
+        origin += cursorStep;
     }
     dexel.origin = origin;
+    RowCut result;
+    result.any = any;
+    result.last = last;
     return result;
 }
 

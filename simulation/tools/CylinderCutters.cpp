@@ -54,8 +54,9 @@ inline RowCut CylinderPerpCutter::cutAlongAxis(Dexel& dexel, const Eigen::Vector
                                                DexelData* rays, std::size_t count, RowChord& chord) const {
     if (!chord.hit) return RowCut{};
     const float t1 = chord.t1, t2 = chord.t2;
+    const float low = bottom, high = height;
     return walkRow(dexel, origin, originStep, rays, count, start[2], stepZ, [&](float z) {
-        if (z < bottom || z > height || !dexel.data->wouldChange(t1, t2)) return false;
+        if (z < low || z > high || !dexel.data->wouldChange(t1, t2)) return false;
         // The wall nodes, worked out for the first ray that loses material.
         if (!chord.nodes) {
             chord.wall = IntervalNodes(wallBound(t1, start, ux, uy, r), wallBound(t2, start, ux, uy, r));
