@@ -96,7 +96,7 @@ bool CylinderParallelCutter::missesRow(const Eigen::Vector3f& start, const Eigen
     return rowOutside(start, step);
 }
 
-void CylinderParallelCutter::heightsAt(float oz, float& lowT, float& highT) const {
+inline void CylinderParallelCutter::heightsAt(float oz, float& lowT, float& highT) const {
     lowT = upward ? bottom - oz : oz - height;
     highT = upward ? height - oz : oz - bottom;
 }
