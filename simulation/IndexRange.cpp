@@ -29,6 +29,13 @@ std::uint64_t windowEnd(float f, std::uint64_t n) {
     return 1;
 }
 
+// ceil(m / CELL_SPACINGS) as the float product m * CELLS_PER_SPACING rounds
+// it. Below 2^24 the product is exact, and integers give the same.
+std::uint64_t cellsUpTo(std::uint64_t m) {
+    if (m < (std::uint64_t(1) << 24)) return (m + CELL_SPACINGS - 1) / CELL_SPACINGS;
+    return static_cast<std::uint64_t>(std::ceil(static_cast<float>(m) * CELLS_PER_SPACING));
+}
+
 }  // namespace
 
 std::uint64_t RayWindow::rayCount() const {
@@ -57,7 +64,7 @@ bool IndexRange::updateMinMax(const matrix::Transform&, const matrix::JOBB& box)
             max[a] = windowEnd(hi, n);
         }
         minCell[a] = min[a] / CELL_SPACINGS;
-        maxCell[a] = static_cast<std::uint64_t>(std::ceil(static_cast<float>(max[a]) * CELLS_PER_SPACING));
+        maxCell[a] = cellsUpTo(max[a]);
     }
     return finite;
 }
