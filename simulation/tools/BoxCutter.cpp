@@ -96,12 +96,8 @@ RowCut BoxCutter::cutAlong(Dexel& dexel, const Eigen::Vector3f& start, const Eig
     if (!row.hit) return RowCut{};
     const float lo[3] = {xmin, ymin, zmin};
     const float hi[3] = {xmax, ymax, zmax};
-    const float lowT = row.entry.height, highT = row.exit.height;
-    // A ray the interval leaves unchanged is settled before the subtraction
-    // is called.
     return walkRow(dexel, origin, originStep, rays, count, start[k], step[k], [&](float along) {
-        return !(along < lo[k] || along > hi[k]) && dexel.data->wouldChange(lowT, highT) &&
-               dexel.data->update(row.entry, row.exit, dexel);
+        return !(along < lo[k] || along > hi[k]) && dexel.data->update(row.entry, row.exit, dexel);
     });
 }
 
