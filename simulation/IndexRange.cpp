@@ -91,8 +91,7 @@ void IndexRange::dexelCut(Cutter* cutter, DexelData* family, Dexel& dexel) {
     const Eigen::Vector3f stepI = steps[i];
     const Eigen::Vector3f stepJ = steps[j];
     const Eigen::Vector3f gridOrigin = origin;
-    // The cells' dirty flags, where the cell buffers keep them.
-    std::uint8_t* dirty = piece->cellDirty.get();
+    TriangleBuffer* cells = piece->cellBuffers.get();
     const std::size_t* strides = piece->cellStrides;
 
     // A row of the window runs through every j-cell: each cell's stretch of
@@ -143,8 +142,8 @@ void IndexRange::dexelCut(Cutter* cutter, DexelData* family, Dexel& dexel) {
             const bool changedCell =
                 (flags[c].rows & kAny) || flags[c].rowCarry || (c > 0 && (flags[c - 1].rows & kLast));
             if (changedCell) {
-                std::uint8_t* column = dirty + ci * strides[i] + (minCell[j] + c) * strides[j];
-                for (std::uint64_t ck = minCell[k]; ck < maxCell[k]; ++ck) column[ck * strides[k]] = 1;
+                TriangleBuffer* cell = cells + ci * strides[i] + (minCell[j] + c) * strides[j];
+                for (std::uint64_t ck = minCell[k]; ck < maxCell[k]; ++ck) cell[ck * strides[k]].dirty = true;
             }
         }
         for (std::size_t c = 0; c < jCells; ++c)
