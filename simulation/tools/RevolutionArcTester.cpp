@@ -399,10 +399,12 @@ void RevolutionArcTester::esternoEsterno(std::vector<DexelNode>& nodes, const Ve
             state = ray_state::outside;
         } else if (u && v) {
             b.emitNone(false, false);
-        } else if (u) {
+        } else if (u && b.mid(z1, X)) {  // the root near an end is taken for a lost one
             b.emit<1>(r.roots + 1, false, true);
-        } else if (v) {
+        } else if (v && b.mid(E, z0)) {
             b.emit<1>(r.roots, true, false);
+        } else if (u || v) {  // a pair grazing the surface: outside on every side
+            b.emitNone(false, false);
         } else {
             b.nothing();
         }
@@ -419,7 +421,10 @@ void RevolutionArcTester::esternoEsterno(std::vector<DexelNode>& nodes, const Ve
             b.emitNone(d, d);
         } else {
             const bool d = b.mid(z0, X);
-            b.emit<1>(r.roots, !d, d);
+            if (d || b.mid(E, z0))
+                b.emit<1>(r.roots, !d, d);
+            else  // a grazing root, as for a line
+                b.emitNone(false, false);
         }
     } else if (!clear && b.mid(E, X)) {
         // As for a line: roots lost to the rounding at the band's ends, not

@@ -260,8 +260,14 @@ void RevolutionLinearTester::esternoEsterno(std::vector<DexelNode>& nodes, const
     } else if (n == 1) {
         const float z0 = zAt(o, r[0]);
         if (!BandCase::near(z0, hEntry) && !BandCase::near(z0, hExit)) {
+            // The root pairs with one lost at an end of the band; the side
+            // taken is checked at its middle, or else the root only grazes
+            // the surface and the ray is outside on both sides of it.
             const bool d = b.mid(z0, hExit);
-            b.emit<1>(r.roots, !d, d);
+            if (d || b.mid(hEntry, z0))
+                b.emit<1>(r.roots, !d, d);
+            else
+                b.emitNone(false, false);
         } else {
             b.emitNone(false, false);
         }

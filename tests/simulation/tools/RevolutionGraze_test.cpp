@@ -57,7 +57,7 @@ std::string stretchOutsideTheTool(modifier::Cutter& cutter, const J2DProfileList
     return {};
 }
 
-enum class Shape { cylinder, bullNose, ballNose };
+enum class Shape { cylinder, bullNose, ballNose, ball, taper, vBit };
 
 J2DProfileList profileOf(Shape shape) {
     J2DProfileList p;
@@ -71,14 +71,27 @@ J2DProfileList profileOf(Shape shape) {
         case Shape::ballNose:
             revtest::ballNose(p, 1.0f, 5.0f);
             break;
+        case Shape::ball:
+            revtest::ball(p, 1.94287372f);
+            break;
+        case Shape::taper:
+            revtest::addLines(p, {{0, 0}, {0.5f, 0}, {2, 5}, {0, 5}});
+            break;
+        case Shape::vBit:
+            revtest::addLines(p, {{0, 0}, {2, 1.2f}, {2, 5}, {0, 5}});
+            break;
     }
     return p;
 }
 
-// Rays in tool coordinates (the tool tilted so that they run at 6 to 25
-// degrees from across its axis) that pass the named surface just outside,
-// within the float rounding of the midpoint test. Each once lost the whole
-// band between the band's end planes.
+// Rays in tool coordinates (the tool tilted so that they run at up to 25
+// degrees from across its axis; the pole ray almost exactly across it) that
+// pass the named surface within the float rounding of the midpoint test.
+// The first four touch it inside a band and have no crossing with it at
+// all; the others touch it near an end of a band, where a pair of crossings
+// a few thousandths apart, or one of them, is all the band finds. Each once
+// lost the stretch from an end plane of the band to the touching point, or
+// the whole band, far outside the tool.
 struct GrazeCase {
     const char* what;
     Shape shape;
@@ -94,6 +107,10 @@ const GrazeCase kGrazes[] = {
      {-0.803453445f, -0.457560033f, 0.380921781f}},
     {"ball nose sphere", Shape::ballNose, {12.8129444f, -181.660904f, -81.6809921f},
      {-0.0599668473f, 0.909703851f, 0.410905093f}},
+    {"taper rim", Shape::taper, {-43.9422264f, -175.643265f, -79.3878174f}, {0.229643539f, 0.877058923f, 0.421937823f}},
+    {"v-bit shoulder", Shape::vBit, {-187.026749f, 35.8178711f, 62.3727684f}, {0.933149755f, -0.188890561f, -0.305862457f}},
+    {"bull nose shank at its top rim", Shape::bullNose, {-157.351028f, 113.284401f, -43.1115799f}, {0.780392885f, -0.575056076f, 0.245555416f}},
+    {"ball at its top pole", Shape::ball, {-174.413177f, 97.8824234f, 3.63132644f}, {0.871991634f, -0.489519089f, 0.00127123331f}},
 };
 
 TEST(RevolutionSkewGraze, AGrazingRayKeepsItsMaterialOutsideTheTool) {
@@ -130,6 +147,12 @@ void pointAndNormal(const parametric::JA2DProfile& e, double h, Eigen::Vector2d&
 // the plane tangent to it at a point of its band) and moved off it by a few
 // float roundings either way, running nearly across the axis: no cut takes
 // material beyond the tool.
+//
+// Not covered: a ray touching an arc where its band ends at the arc's widest
+// or narrowest radius (a ball's equator, the joint of a bull nose's corner
+// with its shank), whose pair of crossings straddles the band's end while
+// the end itself rounds inside: the case of a band inside at one end only
+// can still take the stretch from the band's far end to the touching point.
 TEST(RevolutionSkewGraze, RandomGrazingRaysCutNothingBeyondTheTool) {
     std::mt19937 rng(20);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
@@ -142,7 +165,12 @@ TEST(RevolutionSkewGraze, RandomGrazingRaysCutNothingBeyondTheTool) {
         if (elements.empty()) continue;
         for (int i = 0; i < 6000; ++i) {
             const auto& e = *elements[rng() % elements.size()];
-            const double h = e.p0.y + (e.p1.y - e.p0.y) * (0.05 + 0.9 * unit(rng));
+            // Every fourth ray on a line touches it within 1e-4 of its band's
+            // ends (the joints of arcs with their neighbours are left out:
+            // see the note at the end).
+            const bool nearAnEnd = i % 4 == 3 && dynamic_cast<const parametric::J2DLine*>(&e);
+            const double f = nearAnEnd ? (rng() % 2 ? 1e-4 * unit(rng) : 1.0 - 1e-4 * unit(rng)) : 0.05 + 0.9 * unit(rng);
+            const double h = e.p0.y + (e.p1.y - e.p0.y) * f;
             Eigen::Vector2d point, normal;
             pointAndNormal(e, h, point, normal);
             const double phi = 6.283185307179586 * unit(rng);
