@@ -302,7 +302,7 @@ void RevolutionArcTester::internoEsterno(std::vector<DexelNode>& nodes, const Ve
                 b.emit<1>(r.roots + 1, true, false);
             else
                 b.emit<2>(r.roots, false, false);
-        } else if (BandCase::near(z1, X)) {
+        } else if (BandCase::near(z1, X) || !b.mid(z1, X)) {  // a grazing pair unless inside after it
             b.emit<1>(r.roots, true, false);
         } else {
             b.emit<2>(r.roots, true, true);
@@ -350,7 +350,7 @@ void RevolutionArcTester::esternoInterno(std::vector<DexelNode>& nodes, const Ve
                 b.emit<1>(r.roots, false, true);
             else
                 b.emit<2>(r.roots, false, false);
-        } else if (BandCase::near(z0, E)) {
+        } else if (BandCase::near(z0, E) || !b.mid(E, z0)) {  // a grazing pair unless inside before it
             b.emit<1>(r.roots + 1, false, true);
         } else {
             b.emit<2>(r.roots, true, true);

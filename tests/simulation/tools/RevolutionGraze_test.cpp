@@ -89,7 +89,8 @@ J2DProfileList profileOf(Shape shape) {
 // pass the named surface within the float rounding of the midpoint test.
 // The first four touch it inside a band and have no crossing with it at
 // all; the others touch it near an end of a band, where a pair of crossings
-// a few thousandths apart, or one of them, is all the band finds. Each once
+// a few thousandths apart, or one of them, is all the band finds, and where
+// the band's end may round inside (at a ball's equator). Each once
 // lost the stretch from an end plane of the band to the touching point, or
 // the whole band, far outside the tool.
 struct GrazeCase {
@@ -110,6 +111,10 @@ const GrazeCase kGrazes[] = {
     {"taper rim", Shape::taper, {-43.9422264f, -175.643265f, -79.3878174f}, {0.229643539f, 0.877058923f, 0.421937823f}},
     {"v-bit shoulder", Shape::vBit, {-187.026749f, 35.8178711f, 62.3727684f}, {0.933149755f, -0.188890561f, -0.305862457f}},
     {"bull nose shank at its top rim", Shape::bullNose, {-157.351028f, 113.284401f, -43.1115799f}, {0.780392885f, -0.575056076f, 0.245555416f}},
+    {"ball at its equator, upward", Shape::ball, {12.0278902f, -15.9364843f, -0.32275486f},
+     {-0.518529952f, 0.847522914f, 0.113276668f}},
+    {"ball at its equator, downward", Shape::ball, {-0.485450059f, -19.9168339f, 4.56181574f},
+     {0.120693535f, 0.98401463f, -0.130951449f}},
     {"ball at its top pole", Shape::ball, {-174.413177f, 97.8824234f, 3.63132644f}, {0.871991634f, -0.489519089f, 0.00127123331f}},
 };
 
@@ -147,12 +152,6 @@ void pointAndNormal(const parametric::JA2DProfile& e, double h, Eigen::Vector2d&
 // the plane tangent to it at a point of its band) and moved off it by a few
 // float roundings either way, running nearly across the axis: no cut takes
 // material beyond the tool.
-//
-// Not covered: a ray touching an arc where its band ends at the arc's widest
-// or narrowest radius (a ball's equator, the joint of a bull nose's corner
-// with its shank), whose pair of crossings straddles the band's end while
-// the end itself rounds inside: the case of a band inside at one end only
-// can still take the stretch from the band's far end to the touching point.
 TEST(RevolutionSkewGraze, RandomGrazingRaysCutNothingBeyondTheTool) {
     std::mt19937 rng(20);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
@@ -165,10 +164,8 @@ TEST(RevolutionSkewGraze, RandomGrazingRaysCutNothingBeyondTheTool) {
         if (elements.empty()) continue;
         for (int i = 0; i < 6000; ++i) {
             const auto& e = *elements[rng() % elements.size()];
-            // Every fourth ray on a line touches it within 1e-4 of its band's
-            // ends (the joints of arcs with their neighbours are left out:
-            // see the note at the end).
-            const bool nearAnEnd = i % 4 == 3 && dynamic_cast<const parametric::J2DLine*>(&e);
+            // Every fourth ray touches it within 1e-4 of its band's ends.
+            const bool nearAnEnd = i % 4 == 3;
             const double f = nearAnEnd ? (rng() % 2 ? 1e-4 * unit(rng) : 1.0 - 1e-4 * unit(rng)) : 0.05 + 0.9 * unit(rng);
             const double h = e.p0.y + (e.p1.y - e.p0.y) * f;
             Eigen::Vector2d point, normal;
