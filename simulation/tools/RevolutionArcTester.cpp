@@ -109,7 +109,7 @@ void RevolutionArcTester::addSol(const Vector3f& o, CEquationSolution<4, float>&
     }
 }
 
-int RevolutionArcTester::profileTest(const Vector3f& o, CEquationSolution<4, float>& roots) const {
+int RevolutionArcTester::profileTest(const Vector3f& o, CEquationSolution<4, float>& roots, bool& clear) const {
     // The ray parameter is recentred at the ray's closest approach to the
     // centre of the circle that the arc's centre describes: every crossing
     // then lies within |cx| + radius of it, and the coefficients do not
@@ -120,11 +120,20 @@ int RevolutionArcTester::profileTest(const Vector3f& o, CEquationSolution<4, flo
 
     double t[4];
     int n = 0;
+    // Without a real root the quartic (the product of the terms of the
+    // circle and of its mirror image, each positive outside its surface)
+    // keeps along the whole line the positive sign it has far out: the line
+    // passes outside the circle's surface, and within the band, whose
+    // heights the circle spans, outside the element.
+    clear = false;
     if (onAxis()) {
         // A sphere of the arc's radius about the centre: a quadratic.
         const double pu = px * dx + py * dy + pz * dz;
         const double D = pu * pu - uu * (px * px + py * py + pz * pz - R2);
-        if (D < 0.0) return 0;
+        if (D < 0.0) {
+            clear = true;
+            return 0;
+        }
         const double s = std::sqrt(D);
         t[0] = (-pu - s) / uu;
         t[1] = (-pu + s) / uu;
@@ -138,7 +147,10 @@ int RevolutionArcTester::profileTest(const Vector3f& o, CEquationSolution<4, flo
         matrix::EquationSolver<CEquationSolution<4, double>>::quartic(
             2.0 * g / uu, (g * g + 2.0 * uu * k - 4.0 * c2 * mxy) * inv, (2.0 * g * k - 8.0 * c2 * puxy) * inv,
             (k * k - 4.0 * c2 * pxy) * inv, found);
-        if (found.count == 0) return 0;
+        if (found.count == 0) {
+            clear = true;
+            return 0;
+        }
         if (found.count == 4 && ray > 0.0f && ray > std::fabs(cx)) {
             // The circle crosses the axis: two of the roots belong to its mirror.
             t[0] = cx < 0.0f ? found[1] : found[0];
@@ -290,7 +302,7 @@ void RevolutionArcTester::internoEsterno(std::vector<DexelNode>& nodes, const Ve
                 b.emit<1>(r.roots + 1, true, false);
             else
                 b.emit<2>(r.roots, false, false);
-        } else if (BandCase::near(z1, X)) {
+        } else if (BandCase::near(z1, X) || !b.mid(z1, X)) {  // a grazing pair unless inside after it
             b.emit<1>(r.roots, true, false);
         } else {
             b.emit<2>(r.roots, true, true);
@@ -338,7 +350,7 @@ void RevolutionArcTester::esternoInterno(std::vector<DexelNode>& nodes, const Ve
                 b.emit<1>(r.roots, false, true);
             else
                 b.emit<2>(r.roots, false, false);
-        } else if (BandCase::near(z0, E)) {
+        } else if (BandCase::near(z0, E) || !b.mid(E, z0)) {  // a grazing pair unless inside before it
             b.emit<1>(r.roots + 1, false, true);
         } else {
             b.emit<2>(r.roots, true, true);
@@ -366,7 +378,8 @@ void RevolutionArcTester::esternoInterno(std::vector<DexelNode>& nodes, const Ve
 void RevolutionArcTester::esternoEsterno(std::vector<DexelNode>& nodes, const Vector3f& o, float, float hEntry,
                                          float hExit, ray_state& state) const {
     CEquationSolution<4, float> r;
-    const int n = profileTest(o, r);
+    bool clear = false;
+    const int n = profileTest(o, r, clear);
     BandCase b(*this, nodes, o, hEntry, hExit, state, sign());
     const float E = hEntry, X = hExit;
     if (n == 4) {
@@ -386,10 +399,12 @@ void RevolutionArcTester::esternoEsterno(std::vector<DexelNode>& nodes, const Ve
             state = ray_state::outside;
         } else if (u && v) {
             b.emitNone(false, false);
-        } else if (u) {
+        } else if (u && b.mid(z1, X)) {  // the root near an end is taken for a lost one
             b.emit<1>(r.roots + 1, false, true);
-        } else if (v) {
+        } else if (v && b.mid(E, z0)) {
             b.emit<1>(r.roots, true, false);
+        } else if (u || v) {  // a pair grazing the surface: outside on every side
+            b.emitNone(false, false);
         } else {
             b.nothing();
         }
@@ -406,9 +421,14 @@ void RevolutionArcTester::esternoEsterno(std::vector<DexelNode>& nodes, const Ve
             b.emitNone(d, d);
         } else {
             const bool d = b.mid(z0, X);
-            b.emit<1>(r.roots, !d, d);
+            if (d || b.mid(E, z0))
+                b.emit<1>(r.roots, !d, d);
+            else  // a grazing root, as for a line
+                b.emitNone(false, false);
         }
-    } else if (b.mid(E, X)) {
+    } else if (!clear && b.mid(E, X)) {
+        // As for a line: roots lost to the rounding at the band's ends, not
+        // a ray that only grazes the surface.
         b.emitNone(true, true);
     } else {
         if (!b.w) closeAtEntry(nodes, o, E);

@@ -40,7 +40,14 @@ public:
 
     // The accepted crossings of the ray with the arc's surface, ascending;
     // returns their number.
-    int profileTest(const Eigen::Vector3f& o, CEquationSolution<4, float>& roots) const;
+    int profileTest(const Eigen::Vector3f& o, CEquationSolution<4, float>& roots) const {
+        bool clear = false;
+        return profileTest(o, roots, clear);
+    }
+    // The same; clear tells that the ray's line does not meet the surface of
+    // the arc's whole circle at all: within the band it then stays outside
+    // the element, however the midpoint test rounds.
+    int profileTest(const Eigen::Vector3f& o, CEquationSolution<4, float>& roots, bool& clear) const;
     // Accepts t when its point lies on the arc's part of the surface.
     void addSol(const Eigen::Vector3f& o, CEquationSolution<4, float>& roots, float t, int& count) const;
     // Whether the ray meets the cylinder of the element's largest radius within the band.

@@ -139,7 +139,7 @@ void RevolutionLinearTester::addSol(const Vector3f& o, CEquationSolution<2, floa
     }
 }
 
-int RevolutionLinearTester::profileTest(const Vector3f& o, CEquationSolution<2, float>& roots) const {
+int RevolutionLinearTester::profileTest(const Vector3f& o, CEquationSolution<2, float>& roots, bool& clear) const {
     // Solved in double precision with the ray parameter recentred at the
     // ray's closest approach to the band's middle on the axis, so that a ray
     // starting far from the tool loses no precision.
@@ -150,11 +150,18 @@ int RevolutionLinearTester::profileTest(const Vector3f& o, CEquationSolution<2, 
         addSol(o, roots, static_cast<float>(shift + std::min(t1, t2)), count);
         addSol(o, roots, static_cast<float>(shift + std::max(t1, t2)), count);
     };
+    clear = false;
     if (std::fabs(k) < geom::EPS16) {  // a cylinder of radius r0
-        if (m == 0.0f) return 0;
+        if (m == 0.0f) {  // along the axis: at one distance from it throughout
+            clear = true;
+            return 0;
+        }
         const double c = ox * dx + oy * dy;
         const double D = c * c - (ox * ox + oy * oy - static_cast<double>(r0) * r0) * mm;
-        if (D >= 0.0) offerPair((-c - std::sqrt(D)) / mm, (std::sqrt(D) - c) / mm);
+        if (D >= 0.0)
+            offerPair((-c - std::sqrt(D)) / mm, (std::sqrt(D) - c) / mm);
+        else
+            clear = true;
         return count;
     }
     // (ox + t ux)^2 + (oy + t uy)^2 = (r0 + k z)^2: A t^2 + 2 c t + C = 0.
@@ -166,11 +173,16 @@ int RevolutionLinearTester::profileTest(const Vector3f& o, CEquationSolution<2, 
             const float t = static_cast<float>(shift - C / (2.0 * c));
             const float z = zAt(o, t);
             if (y0 <= z && z <= y1) addSol(o, roots, t, count);
+        } else {
+            clear = true;
         }
         return count;
     }
     const double D = c * c - C * AA;
-    if (D >= 0.0) offerPair((-c - std::sqrt(D)) / AA, (std::sqrt(D) - c) / AA);
+    if (D >= 0.0)
+        offerPair((-c - std::sqrt(D)) / AA, (std::sqrt(D) - c) / AA);
+    else  // no crossing: outside the cone everywhere, or (AA < 0) inside it
+        clear = AA > 0.0;
     return count;
 }
 
@@ -237,7 +249,8 @@ void RevolutionLinearTester::esternoInterno(std::vector<DexelNode>& nodes, const
 void RevolutionLinearTester::esternoEsterno(std::vector<DexelNode>& nodes, const Vector3f& o, float, float hEntry,
                                             float hExit, ray_state& state) const {
     CEquationSolution<2, float> r;
-    const int n = profileTest(o, r);
+    bool clear = false;
+    const int n = profileTest(o, r, clear);
     BandCase b(*this, nodes, o, hEntry, hExit, state, sign());
     if (n == 2) {
         if (!b.w) closeAtEntry(nodes, o, hEntry);
@@ -247,12 +260,23 @@ void RevolutionLinearTester::esternoEsterno(std::vector<DexelNode>& nodes, const
     } else if (n == 1) {
         const float z0 = zAt(o, r[0]);
         if (!BandCase::near(z0, hEntry) && !BandCase::near(z0, hExit)) {
+            // The root pairs with one lost at an end of the band; the side
+            // taken is checked at its middle, or else the root only grazes
+            // the surface and the ray is outside on both sides of it.
             const bool d = b.mid(z0, hExit);
-            b.emit<1>(r.roots, !d, d);
+            if (d || b.mid(hEntry, z0))
+                b.emit<1>(r.roots, !d, d);
+            else
+                b.emitNone(false, false);
         } else {
             b.emitNone(false, false);
         }
-    } else if (b.mid(hEntry, hExit)) {
+    } else if (!clear && b.mid(hEntry, hExit)) {
+        // Crossings just beyond the band's ends, lost to the rounding of the
+        // height test: the ray is inside over about the whole band. A ray
+        // that only grazes the surface has none, and the midpoint test,
+        // rounded the other way, must not take the band: for a ray nearly
+        // across the axis its ends lie far outside the tool.
         b.emitNone(true, true);
     } else {
         if (!b.w) closeAtEntry(nodes, o, hEntry);

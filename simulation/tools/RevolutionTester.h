@@ -148,7 +148,14 @@ public:
 
     // The accepted crossings of the ray with the cone, strictly within the
     // band, ascending; returns their number.
-    int profileTest(const Eigen::Vector3f& o, CEquationSolution<2, float>& roots) const;
+    int profileTest(const Eigen::Vector3f& o, CEquationSolution<2, float>& roots) const {
+        bool clear = false;
+        return profileTest(o, roots, clear);
+    }
+    // The same; clear tells that the ray's line does not cross the cone at
+    // all and is not inside it all along: the ray then stays on the side of
+    // the surface its band's ends are on, however the midpoint test rounds.
+    int profileTest(const Eigen::Vector3f& o, CEquationSolution<2, float>& roots, bool& clear) const;
     void addSol(const Eigen::Vector3f& o, CEquationSolution<2, float>& roots, float t, int& count) const;
 
 protected:

@@ -15,6 +15,7 @@
 #include "geometry/J2DLine.h"
 #include "geometry/J2DProfileList.h"
 #include "simulation/tools/Cutter.h"
+#include "simulation/tools/RevolutionCutters.h"
 #include "simulation/tools/RevolutionProfile.h"
 
 namespace revtest {
@@ -117,6 +118,14 @@ inline void randomProfile(std::mt19937& rng, J2DProfileList& p) {
 }
 
 inline float profileHeight(const J2DProfileList& p) { return p.back()->p1.y; }
+
+// The skew cutter of a tool of the profile, as the tool builds it.
+inline std::unique_ptr<modifier::RevolutionSkewCutter> skewCutter(const J2DProfileList& p) {
+    float narrowest = 3.4028235e38f;
+    for (const auto* e : p)
+        if (modifier::isRising(*e)) narrowest = std::min(narrowest, e->getXMin());
+    return modifier::RevolutionSkewCutter::build(p, profileHeight(p), narrowest, 1.0f);
+}
 
 // The solid swept while the tool's origin moves from (sx, sy, 0) to 0, as a
 // membership grown or shrunk by |grow|: the cross-section at a height is a

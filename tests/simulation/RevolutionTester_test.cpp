@@ -75,12 +75,7 @@ TEST(RevolutionArcTester, FallbackAngleAboutTheArcsOwnCentre) {
 // ---------------------------------------------------------------------------
 // Chords through the skew cutter
 
-std::unique_ptr<RevolutionSkewCutter> skewCutter(const J2DProfileList& p) {
-    float narrowest = 3.4028235e38f, height = p.back()->p1.y;
-    for (const auto* e : p)
-        if (modifier::isRising(*e)) narrowest = std::min(narrowest, e->getXMin());
-    return std::unique_ptr<RevolutionSkewCutter>(RevolutionSkewCutter::build(p, height, narrowest, 1.0f));
-}
+using revtest::skewCutter;
 
 // The chord of a ray through a convex solid given by its interval function.
 struct Chord {
