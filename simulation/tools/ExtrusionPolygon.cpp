@@ -8,10 +8,6 @@
 
 namespace modifier {
 
-namespace {
-constexpr float kParallel = 9.5367431640625e-07f;  // 2^-20
-}  // namespace
-
 EdgeLine edgeLine(const parametric::J2DPoint& s, const parametric::J2DPoint& e) {
     // Computed from the lexicographically smaller end, so that both
     // directions of an edge round alike.
@@ -26,29 +22,9 @@ EdgeLine edgeLine(const parametric::J2DPoint& s, const parametric::J2DPoint& e) 
     // above the rounding of a plane value, well below any feature.
     const float reach = std::max({1.0f, std::fabs(p.x), std::fabs(p.y), std::fabs(q.x), std::fabs(q.y)});
     const float slack = 9.5367431640625e-07f * std::hypot(a, b) * reach;
-    return reversed ? EdgeLine{-line, false, slack} : EdgeLine{line, true, slack};
-}
-
-int shrink(const EdgeLine& line, float ox, float oy, float ux, float uy, float& tmin, float& tmax) {
-    const float s = line[0] * ux + line[1] * uy;
-    const float v = line[0] * ox + line[1] * oy + line[2];
-    // Within about 1e-6 radians of the line's direction a ray is as good as
-    // parallel: it strays less from the line across the tool than the
-    // line's slack, and its crossing height would be noise.
-    if (std::fabs(s) <= kParallel * (std::fabs(line[0]) + std::fabs(line[1])))
-        return line.holds(v) ? SHRINK_UNCHANGED : SHRINK_EMPTY;
-    const float t = -v / s;
-    int code = SHRINK_UNCHANGED;
-    if (s > 0.0f) {
-        if (t < tmax) {
-            tmax = t;
-            code = SHRINK_EXIT;
-        }
-    } else if (t > tmin) {
-        tmin = t;
-        code = SHRINK_ENTRY;
-    }
-    return tmin > tmax ? SHRINK_EMPTY : code;
+    EdgeLine out = reversed ? EdgeLine{-line, false, slack} : EdgeLine{line, true, slack};
+    out.setDirection(0.0f, 0.0f);
+    return out;
 }
 
 std::unique_ptr<ExtrusionPolygon> ExtrusionPolygon::build(const parametric::PointList* part) {
@@ -63,7 +39,7 @@ void ExtrusionPolygon::test(float ox, float oy, float tmin, float tmax, Solution
     const EdgeLine* entry = nullptr;
     const EdgeLine* exit = nullptr;
     for (const EdgeLine& line : lines) {
-        switch (shrink(line, ox, oy, ux, uy, tmin, tmax)) {
+        switch (shrink(line, ox, oy, tmin, tmax)) {
             case SHRINK_EMPTY: return;
             case SHRINK_ENTRY: entry = &line; break;
             case SHRINK_EXIT: exit = &line; break;

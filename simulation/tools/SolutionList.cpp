@@ -3,21 +3,57 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "simulation/DexelData.h"
 
 namespace modifier {
 
+namespace {
+
+// At equal heights entries come first, so that a piece starting where its
+// neighbour ends never opens a gap.
+bool comesFirst(const SolutionSkew& a, const SolutionSkew& b) { return a.t < b.t || (a.t == b.t && a.weight > b.weight); }
+
+}  // namespace
+
+void SolutionList::sort() {
+    SolutionSkew* const first = solutions.data();
+    SolutionSkew* const last = first + count;
+    // Up to 16 elements std::sort is this insertion sort, step for step; the
+    // order of crossings the comparison ties (or cannot order, heights that
+    // are not numbers) is the same.
+    if (count > 16) {
+        std::sort(first, last, comesFirst);
+        return;
+    }
+    if (count == 2) {  // one piece's entry and exit
+        if (comesFirst(first[1], first[0])) std::swap(first[0], first[1]);
+        return;
+    }
+    for (SolutionSkew* i = first + (count > 0 ? 1 : 0); i < last; ++i) {
+        const SolutionSkew value = *i;
+        if (comesFirst(value, *first)) {
+            std::move_backward(first, i, i + 1);
+            *first = value;
+            continue;
+        }
+        SolutionSkew* hole = i;
+        for (SolutionSkew* next = i - 1; comesFirst(value, *next); --next) {
+            *hole = *next;
+            hole = next;
+        }
+        *hole = value;
+    }
+}
+
 bool SolutionList::updateDexel(Dexel& dexel, float offset, float tolerance) {
-    // At equal heights entries come first, so that a piece starting where
-    // its neighbour ends never opens a gap.
-    std::sort(solutions.begin(), solutions.end(), [](const SolutionSkew& a, const SolutionSkew& b) {
-        return a.t < b.t || (a.t == b.t && a.weight > b.weight);
-    });
+    sort();
     merged.clear();
     int cover = 0;
     const SolutionSkew* start = nullptr;
-    for (const SolutionSkew& s : solutions) {
+    for (std::size_t k = 0; k < count; ++k) {
+        const SolutionSkew& s = solutions[k];
         const int before = cover;
         cover += s.weight;
         if (before <= 0 && cover > 0) {
@@ -40,26 +76,35 @@ bool SolutionList::updateDexel(Dexel& dexel, float offset, float tolerance) {
     // One walk from the head settles the span of all the intervals; each
     // interval's walk then begins where the span first changes the ray.
     float lowest = big, highest = -big;
+    const Interval* only = nullptr;  // the one interval kept, if just one is
+    std::size_t keeps = 0;
     for (const Interval& iv : merged) {
         if (!kept(iv)) continue;
         lowest = std::min(lowest, iv.lo);
         highest = std::max(highest, iv.hi);
+        only = &iv;
+        ++keeps;
     }
     if (!(lowest <= highest)) return false;
     DexelData::SpanStart span;
     if (!dexel.data->wouldChange(offset + lowest, offset + highest, span)) return false;
-    bool changed = false;
-    for (const Interval& iv : merged) {
-        if (!kept(iv)) continue;
-        DexelData::SpanStart start;
-        if (!dexel.data->wouldChange(offset + iv.lo, offset + iv.hi, span, start)) continue;  // before normalising
+    const auto remove = [&](const Interval& iv, DexelData::SpanStart& start) {
         DexelNode entry;
         entry.height = offset + iv.lo;
         entry.normal = iv.nLo.normalized();
         DexelNode exit;
         exit.height = offset + iv.hi;
         exit.normal = iv.nHi.normalized();
-        if (dexel.data->update(entry, exit, dexel, start)) changed = true;
+        return dexel.data->update(entry, exit, dexel, start);
+    };
+    // A lone interval is the span: its walk would stop at the span's place.
+    if (keeps == 1) return remove(*only, span);
+    bool changed = false;
+    for (const Interval& iv : merged) {
+        if (!kept(iv)) continue;
+        DexelData::SpanStart start;
+        if (!dexel.data->wouldChange(offset + iv.lo, offset + iv.hi, span, start)) continue;  // before normalising
+        if (remove(iv, start)) changed = true;
     }
     return changed;
 }

@@ -3,6 +3,7 @@
 // profile (convex parts and circular segments), merged into the intervals
 // the tool occupies on that ray.
 
+#include <cstddef>
 #include <vector>
 
 #include <Eigen/Core>
@@ -23,9 +24,14 @@ struct SolutionSkew {
 
 class SolutionList {
 public:
-    void clear() { solutions.clear(); }
-    void add(float t, const Eigen::Vector3f& normal, int weight) { solutions.push_back({t, normal, weight}); }
-    bool empty() const { return solutions.empty(); }
+    void clear() { count = 0; }
+    // The storage only grows: a list cleared for every ray allocates
+    // nothing once it has held the most crossings a ray gives.
+    void add(float t, const Eigen::Vector3f& normal, int weight) {
+        if (count == solutions.size()) solutions.emplace_back();
+        solutions[count++] = {t, normal, weight};
+    }
+    bool empty() const { return count == 0; }
 
     // The tool occupies the heights where the summed cover is positive:
     // pieces that share a boundary (a diagonal between convex parts, a chord
@@ -41,7 +47,11 @@ private:
         float lo, hi;
         Eigen::Vector3f nLo, nHi;
     };
-    std::vector<SolutionSkew> solutions;
+    // Sorts the crossings as std::sort does with the same comparison.
+    void sort();
+
+    std::vector<SolutionSkew> solutions;  // the first `count` are in use
+    std::size_t count = 0;
     std::vector<Interval> merged;
 };
 
