@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "geometry/PointList.h"
-#include "simulation/tools/SolutionList.h"
 
 namespace modifier {
 
@@ -33,25 +32,6 @@ std::unique_ptr<ExtrusionPolygon> ExtrusionPolygon::build(const parametric::Poin
     polygon->lines.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) polygon->lines.push_back(edgeLine(*part->p(i), *part->pn(i + 1)));
     return polygon;
-}
-
-void ExtrusionPolygon::test(float ox, float oy, float tmin, float tmax, SolutionList& list, float sign) const {
-    const EdgeLine* entry = nullptr;
-    const EdgeLine* exit = nullptr;
-    for (const EdgeLine& line : lines) {
-        switch (shrink(line, ox, oy, tmin, tmax)) {
-            case SHRINK_EMPTY: return;
-            case SHRINK_ENTRY: entry = &line; break;
-            case SHRINK_EXIT: exit = &line; break;
-            default: break;
-        }
-    }
-    // Where the cover drops, the node faces the other way.
-    const float c = static_cast<float>(cover);
-    list.add(tmin, c * (entry ? Eigen::Vector3f(-(*entry)[0], -(*entry)[1], 0.0f) : Eigen::Vector3f(0.0f, 0.0f, sign)),
-             cover);
-    list.add(tmax, c * (exit ? Eigen::Vector3f(-(*exit)[0], -(*exit)[1], 0.0f) : Eigen::Vector3f(0.0f, 0.0f, -sign)),
-             -cover);
 }
 
 }  // namespace modifier

@@ -9,14 +9,13 @@
 #include <Eigen/Core>
 
 #include "geometry/J2DPoint.h"
+#include "simulation/tools/SolutionList.h"
 
 namespace parametric {
 class PointList;
 }
 
 namespace modifier {
-
-class SolutionList;
 
 // The line through s and e as (a, b, c): L(p) = a*px + b*py + c is zero on
 // it and negative on its left, so (a, b) is an outward normal of a
@@ -107,5 +106,25 @@ private:
     std::vector<EdgeLine> lines;
     int cover = 1;
 };
+
+// Inline: the cutter tests every part on every ray it walks.
+inline void ExtrusionPolygon::test(float ox, float oy, float tmin, float tmax, SolutionList& list, float sign) const {
+    const EdgeLine* entry = nullptr;
+    const EdgeLine* exit = nullptr;
+    for (const EdgeLine& line : lines) {
+        switch (shrink(line, ox, oy, tmin, tmax)) {
+            case SHRINK_EMPTY: return;
+            case SHRINK_ENTRY: entry = &line; break;
+            case SHRINK_EXIT: exit = &line; break;
+            default: break;
+        }
+    }
+    // Where the cover drops, the node faces the other way.
+    const float c = static_cast<float>(cover);
+    list.add(tmin, c * (entry ? Eigen::Vector3f(-(*entry)[0], -(*entry)[1], 0.0f) : Eigen::Vector3f(0.0f, 0.0f, sign)),
+             cover);
+    list.add(tmax, c * (exit ? Eigen::Vector3f(-(*exit)[0], -(*exit)[1], 0.0f) : Eigen::Vector3f(0.0f, 0.0f, -sign)),
+             -cover);
+}
 
 }  // namespace modifier

@@ -13,6 +13,14 @@ namespace {
 
 // At equal heights entries come first, so that a piece starting where its
 // neighbour ends never opens a gap.
+constexpr float kBig = std::numeric_limits<float>::max();
+
+// Whether a merged interval goes to the ray: longer than the tolerance, its
+// ends bounded.
+bool keeps(const SolutionList::Interval& iv, float tolerance) {
+    return iv.hi - iv.lo > tolerance && iv.lo > -kBig && iv.hi < kBig;
+}
+
 bool comesFirst(const SolutionSkew& a, const SolutionSkew& b) { return a.t < b.t || (a.t == b.t && a.weight > b.weight); }
 
 }  // namespace
@@ -25,10 +33,6 @@ void SolutionList::sort() {
     // are not numbers) is the same.
     if (count > 16) {
         std::sort(first, last, comesFirst);
-        return;
-    }
-    if (count == 2) {  // one piece's entry and exit
-        if (comesFirst(first[1], first[0])) std::swap(first[0], first[1]);
         return;
     }
     for (SolutionSkew* i = first + (count > 0 ? 1 : 0); i < last; ++i) {
@@ -48,6 +52,7 @@ void SolutionList::sort() {
 }
 
 bool SolutionList::updateDexel(Dexel& dexel, float offset, float tolerance) {
+    if (count == 2) return updateByOnePiece(dexel, offset, tolerance);
     sort();
     merged.clear();
     int cover = 0;
@@ -69,13 +74,10 @@ bool SolutionList::updateDexel(Dexel& dexel, float offset, float tolerance) {
         }
     }
 
-    constexpr float big = std::numeric_limits<float>::max();
-    const auto kept = [&](const Interval& iv) {
-        return iv.hi - iv.lo > tolerance && iv.lo > -big && iv.hi < big;
-    };
+    const auto kept = [&](const Interval& iv) { return keeps(iv, tolerance); };
     // One walk from the head settles the span of all the intervals; each
     // interval's walk then begins where the span first changes the ray.
-    float lowest = big, highest = -big;
+    float lowest = kBig, highest = -kBig;
     const Interval* only = nullptr;  // the one interval kept, if just one is
     std::size_t keeps = 0;
     for (const Interval& iv : merged) {
@@ -88,25 +90,41 @@ bool SolutionList::updateDexel(Dexel& dexel, float offset, float tolerance) {
     if (!(lowest <= highest)) return false;
     DexelData::SpanStart span;
     if (!dexel.data->wouldChange(offset + lowest, offset + highest, span)) return false;
-    const auto remove = [&](const Interval& iv, DexelData::SpanStart& start) {
-        DexelNode entry;
-        entry.height = offset + iv.lo;
-        entry.normal = iv.nLo.normalized();
-        DexelNode exit;
-        exit.height = offset + iv.hi;
-        exit.normal = iv.nHi.normalized();
-        return dexel.data->update(entry, exit, dexel, start);
-    };
     // A lone interval is the span: its walk would stop at the span's place.
-    if (keeps == 1) return remove(*only, span);
+    if (keeps == 1) return remove(dexel, offset, *only, span);
     bool changed = false;
     for (const Interval& iv : merged) {
         if (!kept(iv)) continue;
         DexelData::SpanStart start;
         if (!dexel.data->wouldChange(offset + iv.lo, offset + iv.hi, span, start)) continue;  // before normalising
-        if (remove(iv, start)) changed = true;
+        if (remove(dexel, offset, iv, start)) changed = true;
     }
     return changed;
+}
+
+bool SolutionList::remove(Dexel& dexel, float offset, const Interval& iv, DexelData::SpanStart& start) {
+    DexelNode entry;
+    entry.height = offset + iv.lo;
+    entry.normal = iv.nLo.normalized();
+    DexelNode exit;
+    exit.height = offset + iv.hi;
+    exit.normal = iv.nHi.normalized();
+    return dexel.data->update(entry, exit, dexel, start);
+}
+
+bool SolutionList::updateByOnePiece(Dexel& dexel, float offset, float tolerance) {
+    // The crossings sorted; then what the merge makes of them: an interval
+    // when the first raises the cover above zero and the second drops it
+    // back, which the ray gets when it is kept.
+    if (comesFirst(solutions[1], solutions[0])) std::swap(solutions[0], solutions[1]);
+    const SolutionSkew& a = solutions[0];
+    const SolutionSkew& b = solutions[1];
+    if (!(a.weight > 0 && a.weight + b.weight <= 0)) return false;
+    const Interval iv{a.t, b.t, a.normal, b.normal};
+    if (!keeps(iv, tolerance)) return false;
+    DexelData::SpanStart span;
+    if (!dexel.data->wouldChange(offset + iv.lo, offset + iv.hi, span)) return false;
+    return remove(dexel, offset, iv, span);
 }
 
 }  // namespace modifier

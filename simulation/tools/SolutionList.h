@@ -8,9 +8,9 @@
 
 #include <Eigen/Core>
 
-namespace modifier {
+#include "simulation/DexelData.h"
 
-struct Dexel;
+namespace modifier {
 
 // One boundary crossing: the height, the node normal to use when the tool's
 // material starts or ends here, and the change of cover: +1 where the ray
@@ -42,13 +42,20 @@ public:
     // entry and an exit node with unit normals. True when the ray changed.
     bool updateDexel(Dexel& dexel, float offset, float tolerance);
 
-private:
+    // A tool interval on a ray, relative to the offset, with its end normals
+    // before they are made unit.
     struct Interval {
         float lo, hi;
         Eigen::Vector3f nLo, nHi;
     };
+
+private:
     // Sorts the crossings as std::sort does with the same comparison.
     void sort();
+    // updateDexel for the two crossings of a single piece.
+    bool updateByOnePiece(Dexel& dexel, float offset, float tolerance);
+    // Subtracts the interval, shifted by offset, with its walk from `start`.
+    static bool remove(Dexel& dexel, float offset, const Interval& iv, DexelData::SpanStart& start);
 
     std::vector<SolutionSkew> solutions;  // the first `count` are in use
     std::size_t count = 0;
