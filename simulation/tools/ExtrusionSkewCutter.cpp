@@ -125,7 +125,7 @@ ExtrusionSkewCutter::RayFrame ExtrusionSkewCutter::rayFrame() const {
     return frame;
 }
 
-inline bool ExtrusionSkewCutter::cutRay(const RayFrame& frame, Dexel& dexel, const Eigen::Vector3f& o) const {
+[[gnu::always_inline]] inline bool ExtrusionSkewCutter::cutRay(const RayFrame& frame, Dexel& dexel, const Eigen::Vector3f& o) const {
     dexel.data->prefetch();  // fetched while the pieces are tested
     // The ray is re-based at its point nearest the middle of the tool;
     // heights below are measured from there.

@@ -11,8 +11,6 @@ namespace modifier {
 
 namespace {
 
-// At equal heights entries come first, so that a piece starting where its
-// neighbour ends never opens a gap.
 constexpr float kBig = std::numeric_limits<float>::max();
 
 // Whether a merged interval goes to the ray: longer than the tolerance, its
@@ -21,29 +19,24 @@ bool keeps(const SolutionList::Interval& iv, float tolerance) {
     return iv.hi - iv.lo > tolerance && iv.lo > -kBig && iv.hi < kBig;
 }
 
-bool comesFirst(const SolutionSkew& a, const SolutionSkew& b) { return a.t < b.t || (a.t == b.t && a.weight > b.weight); }
-
 }  // namespace
 
-void SolutionList::sort() {
-    SolutionSkew* const first = solutions.data();
-    SolutionSkew* const last = first + count;
-    // Up to 16 elements std::sort is this insertion sort, step for step; the
-    // order of crossings the comparison ties (or cannot order, heights that
-    // are not numbers) is the same.
-    if (count > 16) {
-        std::sort(first, last, comesFirst);
+void sortCrossings(SolutionSkew* first, SolutionSkew* last) {
+    // Up to 16 elements std::sort is this insertion sort, step for step.
+    if (last - first > 16) {
+        std::sort(first, last, crossingFirst);
         return;
     }
-    for (SolutionSkew* i = first + (count > 0 ? 1 : 0); i < last; ++i) {
+    if (first == last) return;
+    for (SolutionSkew* i = first + 1; i < last; ++i) {
         const SolutionSkew value = *i;
-        if (comesFirst(value, *first)) {
+        if (crossingFirst(value, *first)) {
             std::move_backward(first, i, i + 1);
             *first = value;
             continue;
         }
         SolutionSkew* hole = i;
-        for (SolutionSkew* next = i - 1; comesFirst(value, *next); --next) {
+        for (SolutionSkew* next = i - 1; crossingFirst(value, *next); --next) {
             *hole = *next;
             hole = next;
         }
@@ -53,7 +46,7 @@ void SolutionList::sort() {
 
 bool SolutionList::updateDexel(Dexel& dexel, float offset, float tolerance) {
     if (count == 2) return updateByOnePiece(dexel, offset, tolerance);
-    sort();
+    sortCrossings(solutions.data(), solutions.data() + count);
     merged.clear();
     int cover = 0;
     const SolutionSkew* start = nullptr;
@@ -116,7 +109,7 @@ bool SolutionList::updateByOnePiece(Dexel& dexel, float offset, float tolerance)
     // The crossings sorted; then what the merge makes of them: an interval
     // when the first raises the cover above zero and the second drops it
     // back, which the ray gets when it is kept.
-    if (comesFirst(solutions[1], solutions[0])) std::swap(solutions[0], solutions[1]);
+    if (crossingFirst(solutions[1], solutions[0])) std::swap(solutions[0], solutions[1]);
     const SolutionSkew& a = solutions[0];
     const SolutionSkew& b = solutions[1];
     if (!(a.weight > 0 && a.weight + b.weight <= 0)) return false;

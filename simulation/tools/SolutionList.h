@@ -22,6 +22,18 @@ struct SolutionSkew {
     int weight;
 };
 
+// Whether crossing a comes before b along the ray: the lower height first
+// and, at equal heights, the larger change of cover (entries first, so that a
+// piece starting where its neighbour ends never opens a gap).
+inline bool crossingFirst(const SolutionSkew& a, const SolutionSkew& b) {
+    return a.t < b.t || (a.t == b.t && a.weight > b.weight);
+}
+
+// Sorts the crossings by crossingFirst into the order std::sort gives them,
+// also where the comparison ties or cannot order (heights that are not
+// numbers).
+void sortCrossings(SolutionSkew* first, SolutionSkew* last);
+
 class SolutionList {
 public:
     void clear() { count = 0; }
@@ -50,8 +62,6 @@ public:
     };
 
 private:
-    // Sorts the crossings as std::sort does with the same comparison.
-    void sort();
     // updateDexel for the two crossings of a single piece.
     bool updateByOnePiece(Dexel& dexel, float offset, float tolerance);
     // Subtracts the interval, shifted by offset, with its walk from `start`.
