@@ -44,8 +44,7 @@ void sortCrossings(SolutionSkew* first, SolutionSkew* last) {
     }
 }
 
-bool SolutionList::updateDexel(Dexel& dexel, float offset, float tolerance) {
-    if (count == 2) return updateByOnePiece(dexel, offset, tolerance);
+bool SolutionList::updateMerged(Dexel& dexel, float offset, float tolerance) {
     sortCrossings(solutions.data(), solutions.data() + count);
     merged.clear();
     int cover = 0;

@@ -52,7 +52,9 @@ public:
     // at most `tolerance` are closed and pieces of at most `tolerance`
     // dropped. Every interval, shifted by `offset`, goes to the ray as an
     // entry and an exit node with unit normals. True when the ray changed.
-    bool updateDexel(Dexel& dexel, float offset, float tolerance);
+    bool updateDexel(Dexel& dexel, float offset, float tolerance) {
+        return count == 2 ? updateByOnePiece(dexel, offset, tolerance) : updateMerged(dexel, offset, tolerance);
+    }
 
     // A tool interval on a ray, relative to the offset, with its end normals
     // before they are made unit.
@@ -62,6 +64,8 @@ public:
     };
 
 private:
+    // updateDexel for any number of crossings.
+    bool updateMerged(Dexel& dexel, float offset, float tolerance);
     // updateDexel for the two crossings of a single piece.
     bool updateByOnePiece(Dexel& dexel, float offset, float tolerance);
     // Subtracts the interval, shifted by offset, with its walk from `start`.
