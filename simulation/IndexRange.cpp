@@ -29,6 +29,13 @@ std::uint64_t windowEnd(float f, std::uint64_t n) {
     return 1;
 }
 
+// ceil(m / CELL_SPACINGS) as the float product m * CELLS_PER_SPACING rounds
+// it. Below 2^24 the product is exact, and integers give the same.
+std::uint64_t cellsUpTo(std::uint64_t m) {
+    if (m < (std::uint64_t(1) << 24)) return (m + CELL_SPACINGS - 1) / CELL_SPACINGS;
+    return static_cast<std::uint64_t>(std::ceil(static_cast<float>(m) * CELLS_PER_SPACING));
+}
+
 }  // namespace
 
 std::uint64_t RayWindow::rayCount() const {
@@ -57,7 +64,7 @@ bool IndexRange::updateMinMax(const matrix::Transform&, const matrix::JOBB& box)
             max[a] = windowEnd(hi, n);
         }
         minCell[a] = min[a] / CELL_SPACINGS;
-        maxCell[a] = static_cast<std::uint64_t>(std::ceil(static_cast<float>(max[a]) * CELLS_PER_SPACING));
+        maxCell[a] = cellsUpTo(max[a]);
     }
     return finite;
 }
@@ -111,18 +118,17 @@ void IndexRange::dexelCut(Cutter* cutter, DexelData* family, Dexel& dexel) {
             // its rows then hold no ray.
             p.count = ej > sj ? ej - sj : 0;
             CellFlags& f = flags[cj - minCell[j]];
-            f.any = f.lastColumn = f.lastRowAny = f.lastRowLast = false;
+            f.rows = f.lastRow = 0;
         }
         for (std::uint64_t a = si; a < ei; ++a) {
             cutter->cutPieces(dexel, stepJ, spacingJ, pieces, jCells);
             for (std::size_t c = 0; c < jCells; ++c) {
                 const RowCut row = pieces[c].result;
-                flags[c].any = flags[c].any || row.any;
-                flags[c].lastColumn = flags[c].lastColumn || row.last;
-                // Every row overwrites these: after the walk they hold the
-                // last row's.
-                flags[c].lastRowAny = row.any;
-                flags[c].lastRowLast = row.last;
+                const std::uint8_t bits = (row.any ? kAny : 0) | (row.last ? kLast : 0);
+                flags[c].rows |= bits;
+                // Every row overwrites it: after the walk it holds the last
+                // row's.
+                flags[c].lastRow = bits;
                 pieces[c].start += stepI;
                 pieces[c].origin += spacingI;
                 pieces[c].rays += nj;
@@ -133,14 +139,15 @@ void IndexRange::dexelCut(Cutter* cutter, DexelData* family, Dexel& dexel) {
         // previous i-cell's last row, and that row's corner with the previous
         // j-cell. rowCarry hands the last row on to the next i-cell.
         for (std::size_t c = 0; c < jCells; ++c) {
-            const bool changedCell = flags[c].any || flags[c].rowCarry || (c > 0 && flags[c - 1].lastColumn);
+            const bool changedCell =
+                (flags[c].rows & kAny) || flags[c].rowCarry || (c > 0 && (flags[c - 1].rows & kLast));
             if (changedCell) {
                 TriangleBuffer* cell = cells + ci * strides[i] + (minCell[j] + c) * strides[j];
                 for (std::uint64_t ck = minCell[k]; ck < maxCell[k]; ++ck) cell[ck * strides[k]].dirty = true;
             }
         }
         for (std::size_t c = 0; c < jCells; ++c)
-            flags[c].rowCarry = flags[c].lastRowAny || (c > 0 && flags[c - 1].lastRowLast);
+            flags[c].rowCarry = (flags[c].lastRow & kAny) || (c > 0 && (flags[c - 1].lastRow & kLast));
     }
 }
 

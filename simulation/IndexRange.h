@@ -64,11 +64,15 @@ public:
     std::vector<RayWindow>* windowLog = nullptr;
 
 private:
-    // What the rays of one j-cell did over the rows of an i-cell: any ray,
-    // any ray of its last column, and its last row's any and last; rowCarry
-    // holds what the previous i-cell's last row handed on.
+    // What the rays of one j-cell did over the rows of an i-cell, as bits
+    // kAny (a ray changed) and kLast (the row's last ray changed): `rows`
+    // ors every row's bits (any ray; any ray of its last column), `lastRow`
+    // holds the last row's; rowCarry holds what the previous i-cell's last
+    // row handed on.
+    static constexpr std::uint8_t kAny = 1, kLast = 2;
     struct CellFlags {
-        bool any = false, lastColumn = false, lastRowAny = false, lastRowLast = false, rowCarry = false;
+        std::uint8_t rows = 0, lastRow = 0;
+        bool rowCarry = false;
     };
     // Working storage of the walk, kept between cuts so that a cut allocates
     // nothing once the windows stop growing.

@@ -66,7 +66,8 @@ bool BoxCutter::cut(Dexel& dexel, const Eigen::Vector3f& o) const {
 }
 
 RowCut BoxCutter::cutAlong(Dexel& dexel, const Eigen::Vector3f& start, const Eigen::Vector3f& step,
-                           const Eigen::Vector3f& originStep, DexelData* rays, std::size_t count, RowClip& row) const {
+                           const Eigen::Vector3f& origin, const Eigen::Vector3f& originStep, DexelData* rays,
+                           std::size_t count, RowClip& row) const {
     // A row that moves along one axis only, parallel to that axis's faces:
     // the other two slabs give every ray the same interval (their
     // coordinates keep their bits, a negative zero aside), and the moving
@@ -95,7 +96,7 @@ RowCut BoxCutter::cutAlong(Dexel& dexel, const Eigen::Vector3f& start, const Eig
     if (!row.hit) return RowCut{};
     const float lo[3] = {xmin, ymin, zmin};
     const float hi[3] = {xmax, ymax, zmax};
-    return walkRow(dexel, originStep, rays, count, start[k], step[k], [&](float along) {
+    return walkRow(dexel, origin, originStep, rays, count, start[k], step[k], [&](float along) {
         return !(along < lo[k] || along > hi[k]) && dexel.data->update(row.entry, row.exit, dexel);
     });
 }
@@ -103,14 +104,14 @@ RowCut BoxCutter::cutAlong(Dexel& dexel, const Eigen::Vector3f& start, const Eig
 RowCut BoxCutter::cutRow(Dexel& dexel, const Eigen::Vector3f& start, const Eigen::Vector3f& step,
                          const Eigen::Vector3f& originStep, DexelData* rays, std::size_t count) const {
     RowClip row;
-    return cutAlong(dexel, start, step, originStep, rays, count, row);
+    return cutAlong(dexel, start, step, dexel.origin, originStep, rays, count, row);
 }
 
 void BoxCutter::cutPieces(Dexel& dexel, const Eigen::Vector3f& step, const Eigen::Vector3f& originStep, RowPiece* pieces,
                    std::size_t count) const {
     RowClip row;
     cutEachPiece(dexel, pieces, count, [&](RowPiece& piece) {
-        return cutAlong(dexel, piece.start, step, originStep, piece.rays, piece.count, row);
+        return cutAlong(dexel, piece.start, step, piece.origin, originStep, piece.rays, piece.count, row);
     });
 }
 

@@ -43,8 +43,10 @@ private:
         float at[3] = {0.0f, 0.0f, 0.0f};
         DexelNode entry, exit;
     };
+    // `origin`: the cursor's origin for the row's first ray.
     RowCut cutAlong(Dexel& dexel, const Eigen::Vector3f& start, const Eigen::Vector3f& step,
-                    const Eigen::Vector3f& originStep, DexelData* rays, std::size_t count, RowClip& row) const;
+                    const Eigen::Vector3f& origin, const Eigen::Vector3f& originStep, DexelData* rays,
+                    std::size_t count, RowClip& row) const;
     // The interval of the ray from o inside the slabs of every axis but
     // `skip` (-1: all three), with the faces that bound it; false when the
     // ray misses them or the interval is unbounded.

@@ -29,15 +29,20 @@ struct RowPiece {
 
 // Walks a row of rays for Cutter::cutRow: `along` places the first ray (its
 // start, or the one coordinate in which the rays of a row differ) and grows
-// by `step` for each next one. cutRay(along) cuts the non-empty ray the
-// cursor holds and tells whether it changed.
+// by `step` for each next one; `origin` is the cursor's origin for the first
+// ray and grows by `originStep`. cutRay(along) cuts the non-empty ray the
+// cursor holds and tells whether it changed. The cursor's origin is left at
+// the one after the row's last ray.
 template <typename Along, typename CutRay>
-RowCut walkRow(Dexel& dexel, const Eigen::Vector3f& originStep, DexelData* rays, std::size_t count, Along along,
-               const Along& step, CutRay cutRay) {
-    RowCut result;
+RowCut walkRow(Dexel& dexel, Eigen::Vector3f origin, const Eigen::Vector3f& originStep, DexelData* rays,
+               std::size_t count, Along along, const Along& step, CutRay cutRay) {
     // The origin advances in a local: the cursor is written only for the
-    // rays that are cut, so the walk does not wait on its own stores.
-    Eigen::Vector3f origin = dexel.origin;
+    // rays that are cut, so the walk does not wait on its own stores. The
+    // steps are copied too: the cursor's stores could otherwise be taken as
+    // changing them.
+    const Along alongStep = step;
+    const Eigen::Vector3f cursorStep = originStep;
+    bool any = false, last = false;
     for (std::size_t n = 0; n < count; ++n) {
         bool changed = false;
         if (!rays[n].isEmpty()) {
@@ -45,13 +50,25 @@ RowCut walkRow(Dexel& dexel, const Eigen::Vector3f& originStep, DexelData* rays,
             dexel.origin = origin;
             changed = cutRay(along);
         }
-        result.any = result.any || changed;
-        result.last = changed;
-        along += step;
-        origin += originStep;
+        any |= changed;
+        last = changed;
+        along += alongStep;
+        origin += cursorStep;
     }
     dexel.origin = origin;
+    RowCut result;
+    result.any = any;
+    result.last = last;
     return result;
+}
+
+// As above, from the cursor's origin on entry. A caller that has the first
+// ray's origin at hand passes it instead: reading back an origin just
+// written element by element into the cursor stalls the walk's start.
+template <typename Along, typename CutRay>
+RowCut walkRow(Dexel& dexel, const Eigen::Vector3f& originStep, DexelData* rays, std::size_t count, Along along,
+               const Along& step, CutRay cutRay) {
+    return walkRow(dexel, Eigen::Vector3f(dexel.origin), originStep, rays, count, along, step, cutRay);
 }
 
 class Cutter {

@@ -65,8 +65,9 @@ inline bool clipPlane(float f, float g, const Eigen::Vector3f& nodeNormal, Bound
     return in.t <= out.t;
 }
 
-// A zero with its sign bit set: adding a zero step turns it positive.
-inline bool negativeZero(float v) { return v == 0.0f && std::signbit(v); }
+// A zero with its sign bit set: adding a zero step turns it positive. Told
+// by its bits, the sign bit alone.
+inline bool negativeZero(float v) { return geom::sameBits(v, -0.0f); }
 
 // Whether every ray of a row (see Cutter::cutRow) starts at the first one's
 // x and y bit for bit: the step has no x or y part, and neither is a
@@ -101,11 +102,13 @@ void cutPiecesAlongAxis(const Cutter& cutter, Dexel& dexel, const Eigen::Vector3
     for (std::size_t p = 0; p < count; ++p) {
         RowPiece& piece = pieces[p];
         dexel.origin = piece.origin;
-        if (!rowKeepsXY(piece.start, step)) {
-            piece.result = cutter.Cutter::cutRow(dexel, piece.start, step, originStep, piece.rays, piece.count);
-            continue;
-        }
+        // A start with the bits of the last placed one keeps its x and y
+        // along the row as that one did (the pieces share the step).
         if (!placed || !geom::sameBits(piece.start[0], x) || !geom::sameBits(piece.start[1], y)) {
+            if (!rowKeepsXY(piece.start, step)) {
+                piece.result = cutter.Cutter::cutRow(dexel, piece.start, step, originStep, piece.rays, piece.count);
+                continue;
+            }
             place(piece.start);
             x = piece.start[0];
             y = piece.start[1];

@@ -50,12 +50,13 @@ void CylinderPerpCutter::RowChord::moveTo(const CylinderPerpCutter& cutter, cons
 
 // Inline: the pieces of every row along the axis come through here.
 inline RowCut CylinderPerpCutter::cutAlongAxis(Dexel& dexel, const Eigen::Vector3f& start, float stepZ,
-                                               const Eigen::Vector3f& originStep, DexelData* rays,
-                                               std::size_t count, RowChord& chord) const {
+                                               const Eigen::Vector3f& origin, const Eigen::Vector3f& originStep,
+                                               DexelData* rays, std::size_t count, RowChord& chord) const {
     if (!chord.hit) return RowCut{};
     const float t1 = chord.t1, t2 = chord.t2;
-    return walkRow(dexel, originStep, rays, count, start[2], stepZ, [&](float z) {
-        if (z < bottom || z > height || !dexel.data->wouldChange(t1, t2)) return false;
+    const float low = bottom, high = height;
+    return walkRow(dexel, origin, originStep, rays, count, start[2], stepZ, [&](float z) {
+        if (z < low || z > high || !dexel.data->wouldChange(t1, t2)) return false;
         // The wall nodes, worked out for the first ray that loses material.
         if (!chord.nodes) {
             chord.wall = IntervalNodes(wallBound(t1, start, ux, uy, r), wallBound(t2, start, ux, uy, r));
@@ -70,7 +71,7 @@ RowCut CylinderPerpCutter::cutRow(Dexel& dexel, const Eigen::Vector3f& start, co
     if (!rowKeepsXY(start, step)) return Cutter::cutRow(dexel, start, step, originStep, rays, count);
     RowChord chord;
     chord.moveTo(*this, start);
-    return cutAlongAxis(dexel, start, step[2], originStep, rays, count, chord);
+    return cutAlongAxis(dexel, start, step[2], dexel.origin, originStep, rays, count, chord);
 }
 
 void CylinderPerpCutter::cutPieces(Dexel& dexel, const Eigen::Vector3f& step, const Eigen::Vector3f& originStep,
@@ -79,18 +80,35 @@ void CylinderPerpCutter::cutPieces(Dexel& dexel, const Eigen::Vector3f& step, co
     cutPiecesAlongAxis(
         *this, dexel, step, originStep, pieces, count, [&](const Eigen::Vector3f& start) { chord.moveTo(*this, start); },
         [&](RowPiece& piece) {
-            return cutAlongAxis(dexel, piece.start, step[2], originStep, piece.rays, piece.count, chord);
+            return cutAlongAxis(dexel, piece.start, step[2], piece.origin, originStep, piece.rays, piece.count, chord);
         });
 }
 
-bool CylinderParallelCutter::missesRow(const Eigen::Vector3f& start, const Eigen::Vector3f& step) const {
+// Inline: the row walk asks it for every row along y.
+inline bool CylinderParallelCutter::rowOutside(const Eigen::Vector3f& start, const Eigen::Vector3f& step) const {
     // With x fixed, x^2 + y^2 rounds to no less than x^2 for any y that is
     // not NaN; finite start and step keep y from becoming NaN.
     if (step[0] != 0.0f || !std::isfinite(start[1]) || !std::isfinite(step[1])) return false;
     return start[0] * start[0] > r2;
 }
 
-const IntervalNodes& CylinderParallelCutter::RowNodes::at(const CylinderParallelCutter& cutter, float oz) {
+bool CylinderParallelCutter::missesRow(const Eigen::Vector3f& start, const Eigen::Vector3f& step) const {
+    return rowOutside(start, step);
+}
+
+inline void CylinderParallelCutter::heightsAt(float oz, float& lowT, float& highT) const {
+    lowT = upward ? bottom - oz : oz - height;
+    highT = upward ? height - oz : oz - bottom;
+}
+
+IntervalNodes CylinderParallelCutter::nodesAt(float oz) const {
+    float lowT, highT;
+    heightsAt(oz, lowT, highT);
+    if (upward) return IntervalNodes({lowT, kBaseNodeNormal}, {highT, kTopNodeNormal});
+    return IntervalNodes({lowT, kTopNodeNormal}, {highT, kBaseNodeNormal});
+}
+
+inline const IntervalNodes& CylinderParallelCutter::RowNodes::at(const CylinderParallelCutter& cutter, float oz) {
     if (!built || !geom::sameBits(z, oz)) {
         nodes = cutter.nodesAt(oz);
         z = oz;
@@ -100,41 +118,41 @@ const IntervalNodes& CylinderParallelCutter::RowNodes::at(const CylinderParallel
 }
 
 RowCut CylinderParallelCutter::cutAlongY(Dexel& dexel, const Eigen::Vector3f& start, const Eigen::Vector3f& step,
-                                         const Eigen::Vector3f& originStep, DexelData* rays, std::size_t count,
-                                         RowNodes& row) const {
+                                         const Eigen::Vector3f& origin, const Eigen::Vector3f& originStep,
+                                         DexelData* rays, std::size_t count, RowNodes& row) const {
     // x and z keep their bits along the row (a negative z aside, whose sign
     // the first step would change); y decides whether a ray is inside.
     if (step[0] != 0.0f || step[2] != 0.0f || negativeZero(start[2]))
         return Cutter::cutRow(dexel, start, step, originStep, rays, count);
-    if (CylinderParallelCutter::missesRow(start, step)) return RowCut{};
+    if (rowOutside(start, step)) return RowCut{};
     const float oz = start[2];
     const float x2 = start[0] * start[0];
-    return walkRow(dexel, originStep, rays, count, start[1], step[1],
-                   [&](float y) { return !(x2 + y * y > r2) && row.at(*this, oz).remove(dexel); });
+    float lowT, highT;
+    heightsAt(oz, lowT, highT);
+    // Most rays inside keep what earlier steps left: those are settled
+    // before the node pair is built or the subtraction called.
+    return walkRow(dexel, origin, originStep, rays, count, start[1], step[1], [&](float y) {
+        return !(x2 + y * y > r2) && dexel.data->wouldChange(lowT, highT) && row.at(*this, oz).remove(dexel);
+    });
 }
 
 RowCut CylinderParallelCutter::cutRow(Dexel& dexel, const Eigen::Vector3f& start, const Eigen::Vector3f& step,
                                       const Eigen::Vector3f& originStep, DexelData* rays, std::size_t count) const {
     RowNodes row;
-    return cutAlongY(dexel, start, step, originStep, rays, count, row);
+    return cutAlongY(dexel, start, step, dexel.origin, originStep, rays, count, row);
 }
 
 void CylinderParallelCutter::cutPieces(Dexel& dexel, const Eigen::Vector3f& step, const Eigen::Vector3f& originStep,
                                        RowPiece* pieces, std::size_t count) const {
     RowNodes row;
     cutEachPiece(dexel, pieces, count, [&](RowPiece& piece) {
-        return cutAlongY(dexel, piece.start, step, originStep, piece.rays, piece.count, row);
+        return cutAlongY(dexel, piece.start, step, piece.origin, originStep, piece.rays, piece.count, row);
     });
 }
 
 bool CylinderParallelCutter::cut(Dexel& dexel, const Eigen::Vector3f& o) const {
     if (o[0] * o[0] + o[1] * o[1] > r2) return false;
     return nodesAt(o[2]).remove(dexel);
-}
-
-IntervalNodes CylinderParallelCutter::nodesAt(float oz) const {
-    if (upward) return IntervalNodes({bottom - oz, kBaseNodeNormal}, {height - oz, kTopNodeNormal});
-    return IntervalNodes({oz - height, kTopNodeNormal}, {oz - bottom, kBaseNodeNormal});
 }
 
 bool CylinderSkewCutter::cut(Dexel& dexel, const Eigen::Vector3f& o) const {

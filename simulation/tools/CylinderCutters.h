@@ -50,8 +50,9 @@ private:
         IntervalNodes wall;
         void moveTo(const CylinderPerpCutter& cutter, const Eigen::Vector3f& start);
     };
-    RowCut cutAlongAxis(Dexel& dexel, const Eigen::Vector3f& start, float stepZ, const Eigen::Vector3f& originStep,
-                        DexelData* rays, std::size_t count, RowChord& chord) const;
+    // `origin`: the cursor's origin for the row's first ray.
+    RowCut cutAlongAxis(Dexel& dexel, const Eigen::Vector3f& start, float stepZ, const Eigen::Vector3f& origin,
+                        const Eigen::Vector3f& originStep, DexelData* rays, std::size_t count, RowChord& chord) const;
 };
 
 class CylinderParallelCutter : public Cutter {
@@ -73,6 +74,12 @@ public:
     bool upward = true;
 
 private:
+    // Whether a row along y lies outside the radius by its x alone (see
+    // missesRow).
+    bool rowOutside(const Eigen::Vector3f& start, const Eigen::Vector3f& step) const;
+    // The heights at which a ray starting at height oz enters and leaves the
+    // slab between base and top, in the ray's direction.
+    void heightsAt(float oz, float& lowT, float& highT) const;
     // The base-to-top interval of a ray starting at height oz, in the ray's
     // direction.
     IntervalNodes nodesAt(float oz) const;
@@ -85,8 +92,10 @@ private:
         IntervalNodes nodes;
         const IntervalNodes& at(const CylinderParallelCutter& cutter, float oz);
     };
+    // `origin`: the cursor's origin for the row's first ray.
     RowCut cutAlongY(Dexel& dexel, const Eigen::Vector3f& start, const Eigen::Vector3f& step,
-                     const Eigen::Vector3f& originStep, DexelData* rays, std::size_t count, RowNodes& row) const;
+                     const Eigen::Vector3f& origin, const Eigen::Vector3f& originStep, DexelData* rays,
+                     std::size_t count, RowNodes& row) const;
 };
 
 class CylinderSkewCutter : public Cutter {

@@ -71,9 +71,19 @@ RevolutionArcTester::RevolutionArcTester(const parametric::J2DArc* arc, float st
       range(ArcTester::build(start, swept)),
       ray(ray),
       cx(cx),
-      cy(cy) {}
+      cy(cy),
+      c2(static_cast<double>(cx) * cx),
+      R2(static_cast<double>(ray) * ray) {}
 
-void RevolutionArcTester::updateDirection() { m = ux * ux + uy * uy; }
+void RevolutionArcTester::updateDirection() {
+    m = ux * ux + uy * uy;
+    dx = ux;
+    dy = uy;
+    dz = uz;
+    uu = dx * dx + dy * dy + dz * dz;
+    mxy = dx * dx + dy * dy;
+    inv = 1.0 / (uu * uu);
+}
 
 bool RevolutionArcTester::onAxis() const {
     // The centre of an arc built from points on the axis lies there only up
@@ -104,12 +114,9 @@ int RevolutionArcTester::profileTest(const Vector3f& o, CEquationSolution<4, flo
     // centre of the circle that the arc's centre describes: every crossing
     // then lies within |cx| + radius of it, and the coefficients do not
     // cancel however far the ray starts from the tool.
-    const double dx = ux, dy = uy, dz = uz;
-    const double uu = dx * dx + dy * dy + dz * dz;
     const double wx = o.x(), wy = o.y(), wz = static_cast<double>(o.z()) - cy;
     const double shift = -(wx * dx + wy * dy + wz * dz) / uu;
     const double px = wx + shift * dx, py = wy + shift * dy, pz = wz + shift * dz;
-    const double R2 = static_cast<double>(ray) * ray;
 
     double t[4];
     int n = 0;
@@ -123,13 +130,10 @@ int RevolutionArcTester::profileTest(const Vector3f& o, CEquationSolution<4, flo
         t[1] = (-pu + s) / uu;
         n = 2;
     } else {
-        const double c2 = static_cast<double>(cx) * cx;
-        const double mxy = dx * dx + dy * dy;
         const double pxy = px * px + py * py;
         const double puxy = px * dx + py * dy;
         const double g = 2.0 * (pz * dz + puxy);
         const double k = pz * pz + pxy + (c2 - R2);
-        const double inv = 1.0 / (uu * uu);
         CEquationSolution<4, double> found;
         matrix::EquationSolver<CEquationSolution<4, double>>::quartic(
             2.0 * g / uu, (g * g + 2.0 * uu * k - 4.0 * c2 * mxy) * inv, (2.0 * g * k - 8.0 * c2 * puxy) * inv,

@@ -287,15 +287,58 @@ void RevolutionSkewCutter::setDirection(const Vector3f& u) {
     for (auto& t : testers) t->setDirection(u);
 }
 
-bool RevolutionSkewCutter::cut(Dexel& dexel, const Vector3f& o) const {
+bool RevolutionSkewCutter::spanChanges(DexelData& ray, const Vector3f& o, DexelData::SpanStart& start) const {
     // Most rays the tool passes hold no material where it passes: settle
-    // those before solving any band. Every interval the walk below could
-    // subtract lies within [tA, tZ] (or [tZ, tA]), and one that changes the
-    // ray implies that the whole span changes it.
+    // those before solving any band. Every interval cutSpan could subtract
+    // lies within [tA, tZ] (or [tZ, tA]), and one that changes the ray
+    // implies that the whole span changes it.
     const float margin = zMargin + 1e-5f * std::fabs(o.z());
     const float tA = (zLow - margin - o.z()) * invUz, tZ = (zHigh + margin - o.z()) * invUz;
+    return ray.wouldChange(std::min(tA, tZ), std::max(tA, tZ), start);
+}
+
+bool RevolutionSkewCutter::cut(Dexel& dexel, const Vector3f& o) const {
     DexelData::SpanStart start;
-    if (!dexel.data->wouldChange(std::min(tA, tZ), std::max(tA, tZ), start)) return false;
+    return spanChanges(*dexel.data, o, start) && cutSpan(dexel, o, start);
+}
+
+void RevolutionSkewCutter::cutPieces(Dexel& dexel, const Vector3f& step, const Vector3f& originStep,
+                                     RowPiece* pieces, std::size_t count) const {
+    // A span check walks its ray's list from memory, and the cut that may
+    // follow takes long enough that the next ray's walk cannot overlap it.
+    // Asked for all at once and checked one after the other, the lists of
+    // different rays are fetched together. The pieces of a row hold distinct
+    // rays and each ray's cut touches its own list only, so the places the
+    // checks found stay valid, and the rays are cut in the order and with the
+    // starts and origins of the walk ray by ray.
+    std::size_t total = 0;
+    for (std::size_t p = 0; p < count; ++p) total += pieces[p].count;
+    if (rowSpans.size() < total) rowSpans.resize(total);
+    for (std::size_t p = 0; p < count; ++p)
+        for (std::size_t n = 0; n < pieces[p].count; ++n) pieces[p].rays[n].prefetch();
+    RaySpan* span = rowSpans.data();
+    for (std::size_t p = 0; p < count; ++p) {
+        Vector3f along = pieces[p].start;
+        for (std::size_t n = 0; n < pieces[p].count; ++n, ++span) {
+            DexelData& ray = pieces[p].rays[n];
+            span->changes = !ray.isEmpty() && spanChanges(ray, along, span->start);
+            along += step;
+        }
+    }
+    span = rowSpans.data();
+    for (std::size_t p = 0; p < count; ++p) {
+        dexel.origin = pieces[p].origin;
+        DexelData* rays = pieces[p].rays;
+        pieces[p].result = walkRow(dexel, originStep, rays, pieces[p].count, pieces[p].start, step,
+                                   [&](const Vector3f& o) {
+                                       RaySpan& s = span[dexel.data - rays];
+                                       return s.changes && cutSpan(dexel, o, s.start);
+                                   });
+        span += pieces[p].count;
+    }
+}
+
+bool RevolutionSkewCutter::cutSpan(Dexel& dexel, const Vector3f& o, DexelData::SpanStart& start) const {
     const float tB = -o.z() * invUz, tT = (height - o.z()) * invUz;
     const Vector3f up(0.0f, 0.0f, 1.0f);
     auto axisDistance2 = [&](float t) {

@@ -97,9 +97,19 @@ public:
                                                        float narrowestRadius, float precision);
     RevolutionSkewCutter(float height, float narrowestRadius2, std::vector<std::unique_ptr<RevolutionTester>> testers);
     bool cut(Dexel& dexel, const Eigen::Vector3f& o) const override;
+    // Checks the spans of every ray of the row first, then cuts the rays
+    // whose span would change them, each from its own span's place.
+    void cutPieces(Dexel& dexel, const Eigen::Vector3f& step, const Eigen::Vector3f& originStep, RowPiece* pieces,
+                   std::size_t count) const override;
     void setDirection(const Eigen::Vector3f& u) override;
 
 private:
+    // Whether the span of heights every node of the ray from `o` lies in
+    // would change the ray; if so, `start` is set at its place.
+    bool spanChanges(DexelData& ray, const Eigen::Vector3f& o, DexelData::SpanStart& start) const;
+    // The cut of a ray whose span changes it, from the span's place.
+    bool cutSpan(Dexel& dexel, const Eigen::Vector3f& o, DexelData::SpanStart& start) const;
+
     float ux = 0.0f, uy = 0.0f, uz = 1.0f, invUz = 1.0f;
     bool upward = true;
     float height, narrowest2;
@@ -111,6 +121,13 @@ private:
     // The nodes of the ray being cut: working storage kept between rays so
     // that a ray allocates nothing.
     mutable std::vector<DexelNode> nodes;
+    // The span checks of the row being cut, one per ray: working storage
+    // kept between rows.
+    struct RaySpan {
+        bool changes = false;
+        DexelData::SpanStart start;
+    };
+    mutable std::vector<RaySpan> rowSpans;
 };
 
 }  // namespace modifier

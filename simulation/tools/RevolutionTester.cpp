@@ -20,7 +20,20 @@ RevolutionTester::RevolutionTester(const parametric::JA2DProfile* element)
       x02(element->p0.x * element->p0.x),
       x12(element->p1.x * element->p1.x),
       minR2(element->getXMin() * element->getXMin()),
-      maxR2(element->getXMax() * element->getXMax()) {}
+      maxR2(element->getXMax() * element->getXMax()) {
+    if (typeid(*element) == typeid(J2DLine)) {
+        normalKind_ = NormalKind::line;
+        const auto* line = static_cast<const J2DLine*>(element);
+        if (line->direction.x() == 0.0f) {
+            lineA_ = 1.0f;
+        } else {
+            lineA_ = line->direction.y();
+            lineB_ = line->direction.x();
+        }
+    } else {
+        normalKind_ = typeid(*element) == typeid(J2DArc) ? NormalKind::arc : NormalKind::none;
+    }
+}
 
 void RevolutionTester::setDirection(const Vector3f& u) {
     ux = u.x();
@@ -52,12 +65,6 @@ void RevolutionTester::test(std::vector<DexelNode>& nodes, const Vector3f& o, fl
                   : esternoInterno(nodes, o, pExit, hEntry, hExit, state);
 }
 
-float RevolutionTester::getAxisDistance2(const Vector3f& o, float h) const {
-    const float t = tAt(o, h);
-    const float x = o.x() + t * ux, y = o.y() + t * uy;
-    return x * x + y * y;
-}
-
 bool RevolutionTester::isInSegment(float h1, float h2, const Vector3f& o) const {
     const float hm = (h1 + h2) / 2.0f;
     const float q = getAxisDistance2(o, hm);
@@ -71,15 +78,10 @@ void RevolutionTester::addDexelNode(std::vector<DexelNode>& nodes, const Vector3
     const float px = o.x() + t * ux, py = o.y() + t * uy;
     const double rho = std::sqrt(static_cast<double>(px) * px + static_cast<double>(py) * py);
     float a = 0.0f, b = -0.0f;
-    if (typeid(*element_) == typeid(J2DLine)) {
-        const auto* line = static_cast<const J2DLine*>(element_);
-        if (line->direction.x() == 0.0f) {
-            a = 1.0f;
-        } else {
-            a = line->direction.y();
-            b = line->direction.x();
-        }
-    } else if (typeid(*element_) == typeid(J2DArc)) {
+    if (normalKind_ == NormalKind::line) {
+        a = lineA_;
+        b = lineB_;
+    } else if (normalKind_ == NormalKind::arc) {
         const auto* arc = static_cast<const J2DArc*>(element_);
         const float R = arc->radius;
         const float dz = zAt(o, t) - arc->center.y;
@@ -113,12 +115,20 @@ std::unique_ptr<RevolutionLinearTester> RevolutionLinearTester::build(const J2DL
 }
 
 RevolutionLinearTester::RevolutionLinearTester(const J2DLine* line, float k, float r0, float k2, float kr0, float r02)
-    : RevolutionTester(line), k(k), r0(r0), k2(k2), kr0(kr0), r02(r02) {}
+    : RevolutionTester(line), k(k), r0(r0), k2(k2), kr0(kr0), r02(r02),
+      zMid(0.5 * (static_cast<double>(y0) + y1)) {}
 
 void RevolutionLinearTester::updateDirection() {
     m = ux * ux + uy * uy;
     A = m - k2 * uz * uz;
     kr0uz = kr0 * uz;
+    dx = ux;
+    dy = uy;
+    dz = uz;
+    uu = dx * dx + dy * dy + dz * dz;
+    mm = dx * dx + dy * dy;
+    const double kk = k;
+    AA = mm - kk * kk * dz * dz;
 }
 
 void RevolutionLinearTester::addSol(const Vector3f& o, CEquationSolution<2, float>& roots, float t, int& count) const {
@@ -133,12 +143,8 @@ int RevolutionLinearTester::profileTest(const Vector3f& o, CEquationSolution<2, 
     // Solved in double precision with the ray parameter recentred at the
     // ray's closest approach to the band's middle on the axis, so that a ray
     // starting far from the tool loses no precision.
-    const double dx = ux, dy = uy, dz = uz;
-    const double uu = dx * dx + dy * dy + dz * dz;
-    const double zMid = 0.5 * (static_cast<double>(y0) + y1);
     const double shift = -(o.x() * dx + o.y() * dy + (o.z() - zMid) * dz) / uu;
     const double ox = o.x() + shift * dx, oy = o.y() + shift * dy, oz = o.z() + shift * dz;
-    const double mm = dx * dx + dy * dy;
     int count = 0;
     auto offerPair = [&](double t1, double t2) {
         addSol(o, roots, static_cast<float>(shift + std::min(t1, t2)), count);
@@ -153,7 +159,6 @@ int RevolutionLinearTester::profileTest(const Vector3f& o, CEquationSolution<2, 
     }
     // (ox + t ux)^2 + (oy + t uy)^2 = (r0 + k z)^2: A t^2 + 2 c t + C = 0.
     const double kk = k, rr = r0;
-    const double AA = mm - kk * kk * dz * dz;
     const double C = ox * ox + oy * oy - kk * kk * oz * oz - rr * rr - 2.0 * kk * rr * oz;
     const double c = ox * dx + oy * dy - kk * kk * oz * dz - kk * rr * dz;
     if (std::fabs(A) < geom::EPS16) {  // the ray runs along a generating line

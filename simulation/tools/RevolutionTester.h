@@ -45,7 +45,11 @@ public:
               float pExit, float hEntry, float hExit, ray_state& state) const;
 
     // The ray's squared distance from the axis at height h.
-    float getAxisDistance2(const Eigen::Vector3f& o, float h) const;
+    float getAxisDistance2(const Eigen::Vector3f& o, float h) const {
+        const float t = tAt(o, h);
+        const float x = o.x() + t * ux, y = o.y() + t * uy;
+        return x * x + y * y;
+    }
     // Whether the ray is inside the element's solid halfway between heights h1 and h2.
     bool isInSegment(float h1, float h2, const Eigen::Vector3f& o) const;
     // Appends the node at distance t on the element's surface.
@@ -94,6 +98,11 @@ protected:
     void closeAtEntry(std::vector<DexelNode>& nodes, const Eigen::Vector3f& o, float hEntry) const;
 
     const parametric::JA2DProfile* element_;  // not owned
+    // The element's kind for the node normals, and a line's radial and
+    // axial normal parts.
+    enum class NormalKind { line, arc, none };
+    NormalKind normalKind_;
+    float lineA_ = 0.0f, lineB_ = -0.0f;
     float y0, y1;                              // start and end heights, y1 > y0
     float x02, x12;                            // squared radii of the start and end points
     float minR2, maxR2;                        // squared smallest and largest radius
@@ -158,6 +167,11 @@ protected:
 private:
     float k, r0, k2, kr0, r02;
     float m = 0.0f, A = 0.0f, kr0uz = 0.0f;  // set by updateDirection
+    // The double-precision direction terms of profileTest, set by
+    // updateDirection: the direction, its squared length, its squared part
+    // across the axis and the quadratic's leading coefficient.
+    double dx = 0.0, dy = 0.0, dz = 1.0, uu = 1.0, mm = 0.0, AA = 0.0;
+    double zMid;  // the band's middle height
 };
 
 template <int N>

@@ -122,6 +122,61 @@ RowCut rayByRay(const Cutter& cutter, Dexel& dexel, const Vector3f& start, const
     return result;
 }
 
+// A piece start for a row from `start`: often one with the row's x and y
+// bits (the pieces of a row along an axis), sometimes with a zero's sign
+// turned or a coordinate drawn afresh.
+Vector3f pieceStart(Draw& d, const Vector3f& start, const Vector3f& onRow, const std::vector<float>& marks) {
+    Vector3f p = d.chance(50) ? Vector3f(start[0], start[1], onRow[2]) : onRow;
+    if (d.chance(60)) return p;
+    const int a = static_cast<int>(d.below(3));
+    if (d.chance(50) && p[a] == 0.0f)
+        p[a] = -p[a];
+    else
+        p[a] = coordinate(d, marks);
+    return p;
+}
+
+// The rays of a row handed on as pieces, as the walk over the cells does:
+// the cutter's cutPieces against each piece's rays cut one by one from its
+// own start and origin.
+void expectPiecesAsPlainRays(Cutter& cutter, Draw& d, const Vector3f& start, const Vector3f& step,
+                             const Vector3f& originStep, const std::vector<std::vector<Interval>>& layouts,
+                             const Dexel& cursor, const std::vector<float>& marks) {
+    const std::size_t count = layouts.size();
+    std::vector<DexelData> own(count), plain(count);
+    for (std::size_t n = 0; n < count; ++n) {
+        simtest::fill(own[n], layouts[n]);
+        simtest::fill(plain[n], layouts[n]);
+    }
+    std::vector<modifier::RowPiece> pieces;
+    for (std::size_t first = 0; first < count;) {
+        const std::size_t n = std::min(count - first, 1 + d.below(9));
+        modifier::RowPiece piece{};
+        piece.start = pieceStart(d, start, start + static_cast<float>(first) * step, marks);
+        piece.origin = cursor.origin + static_cast<float>(first) * originStep;
+        piece.rays = own.data() + first;
+        piece.count = n;
+        pieces.push_back(piece);
+        first += n;
+    }
+    Dexel a = cursor, b = cursor;
+    cutter.cutPieces(a, step, originStep, pieces.data(), pieces.size());
+    for (std::size_t p = 0; p < pieces.size(); ++p) {
+        SCOPED_TRACE(testing::Message() << "piece " << p << " start " << pieces[p].start.transpose());
+        b.origin = pieces[p].origin;
+        const std::size_t first = static_cast<std::size_t>(pieces[p].rays - own.data());
+        const RowCut reference = rayByRay(cutter, b, pieces[p].start, step, originStep, plain.data() + first,
+                                          pieces[p].count);
+        ASSERT_EQ(pieces[p].result.any, reference.any);
+        ASSERT_EQ(pieces[p].result.last, reference.last);
+        for (std::size_t n = first; n < first + pieces[p].count; ++n) {
+            SCOPED_TRACE(n);
+            rowtest::expectSameRay(own[n], plain[n]);
+            if (::testing::Test::HasFailure()) return;
+        }
+    }
+}
+
 std::vector<Vector3f> unitDirections(const std::vector<Vector3f>& raw) {
     std::vector<Vector3f> out;
     for (const Vector3f& v : raw) out.push_back(v.normalized());
@@ -139,10 +194,11 @@ void expectRowWalksAsPlainRays(Cutter& cutter, const std::vector<Vector3f>& dire
         const Vector3f step = rowStep(d);
         const std::size_t count = 1 + d.below(24);
         std::vector<DexelData> own(count), plain(count);
+        std::vector<std::vector<Interval>> layouts;
         for (std::size_t n = 0; n < count; ++n) {
-            const std::vector<Interval> segments = layout(d);
-            simtest::fill(own[n], segments);
-            simtest::fill(plain[n], segments);
+            layouts.push_back(layout(d));
+            simtest::fill(own[n], layouts.back());
+            simtest::fill(plain[n], layouts.back());
         }
         Dexel a, b;
         a.color = b.color = 3;
@@ -171,6 +227,10 @@ void expectRowWalksAsPlainRays(Cutter& cutter, const std::vector<Vector3f>& dire
             rowtest::expectSameRay(own[n], plain[n]);
             if (::testing::Test::HasFailure()) return;
         }
+        Dexel cursor = a;
+        cursor.origin = Vector3f(d.uniform(-2, 2), d.uniform(-2, 2), d.uniform(-2, 2));
+        expectPiecesAsPlainRays(cutter, d, start, step, originStep, layouts, cursor, marks);
+        if (::testing::Test::HasFailure()) return;
     }
 }
 
@@ -461,6 +521,27 @@ TEST(RowWalkDifferential, PiecesCutByToolsOfRevolution) {
                                [&](Cutter* out[3], const matrix::Transform& rel, Draw&) {
                                    modifier::chooseCutters(out, rel.linear().col(2), &parallel, &perp, &skew);
                                });
+}
+
+// The oblique families of ball- and bull-nose tools: the skew cutter checks
+// the spans of a whole row before it cuts any of its rays.
+TEST(RowWalkDifferential, PiecesCutBySkewToolsOfRevolution) {
+    revtest::J2DProfileList ballNose, bullNose;
+    revtest::ballNose(ballNose, 1.2f, 3.5f);
+    revtest::bullNose(bullNose, 1.2f, 0.4f, 3.5f);
+    std::uint32_t seed = 143;
+    for (const revtest::J2DProfileList* profile : {&ballNose, &bullNose}) {
+        const float narrowest = profile == &ballNose ? 0.0f : 0.8f;
+        modifier::RevolutionPerpCutter perp(*profile, 3.5f);
+        modifier::RevolutionParallelCutter parallel(*profile, 3.5f, 1.2f, narrowest);
+        const std::unique_ptr<modifier::RevolutionSkewCutter> skew =
+            modifier::RevolutionSkewCutter::build(*profile, 3.5f, narrowest, 1.0f);
+        expectPieceCutsAsPlainRays(seed++, matrix::JOBB({0, 0, 1.75f}, {1.2f, 1.2f, 1.75f}),
+                                   [&](Cutter* out[3], const matrix::Transform& rel, Draw&) {
+                                       modifier::chooseCutters(out, rel.linear().col(2), &parallel, &perp,
+                                                               skew.get());
+                                   });
+    }
 }
 
 }  // namespace
