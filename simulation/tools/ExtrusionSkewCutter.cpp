@@ -168,7 +168,7 @@ void ExtrusionSkewCutter::cutPieces(Dexel& dexel, const Eigen::Vector3f& step, c
                                     RowPiece* pieces, std::size_t count) const {
     const RayFrame frame = rayFrame();
     cutEachPiece(dexel, pieces, count, [&](const RowPiece& piece) {
-        return walkRow(dexel, originStep, piece.rays, piece.count, piece.start, step,
+        return walkRow(dexel, piece.origin, originStep, piece.rays, piece.count, piece.start, step,
                        [&](const Eigen::Vector3f& o) { return cutRay(frame, dexel, o); });
     });
 }
