@@ -61,7 +61,7 @@ void ExtrusionHear::cylinderTest(float ox, float oy, float tmin, float tmax, Sol
     float lo = tmin, hi = tmax;
     Eigen::Vector3f nLo(0.0f, 0.0f, sigma * sign), nHi(0.0f, 0.0f, -sigma * sign);
     const Eigen::Vector3f chordNormal(-sigma * chord[0], -sigma * chord[1], 0.0f);
-    switch (shrink(chord, ox, oy, ux, uy, lo, hi)) {
+    switch (shrink(chord, ox, oy, lo, hi)) {
         case SHRINK_EMPTY: return;
         case SHRINK_ENTRY: nLo = chordNormal; break;
         case SHRINK_EXIT: nHi = chordNormal; break;

@@ -32,6 +32,7 @@ public:
         ux = dx;
         uy = dy;
         q = dx * dx + dy * dy;
+        chord.setDirection(dx, dy);
     }
 
     // Adds where the ray o + t*u meets the region within [tmin, tmax], with

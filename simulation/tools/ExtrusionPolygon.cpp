@@ -4,13 +4,8 @@
 #include <cmath>
 
 #include "geometry/PointList.h"
-#include "simulation/tools/SolutionList.h"
 
 namespace modifier {
-
-namespace {
-constexpr float kParallel = 9.5367431640625e-07f;  // 2^-20
-}  // namespace
 
 EdgeLine edgeLine(const parametric::J2DPoint& s, const parametric::J2DPoint& e) {
     // Computed from the lexicographically smaller end, so that both
@@ -26,29 +21,9 @@ EdgeLine edgeLine(const parametric::J2DPoint& s, const parametric::J2DPoint& e) 
     // above the rounding of a plane value, well below any feature.
     const float reach = std::max({1.0f, std::fabs(p.x), std::fabs(p.y), std::fabs(q.x), std::fabs(q.y)});
     const float slack = 9.5367431640625e-07f * std::hypot(a, b) * reach;
-    return reversed ? EdgeLine{-line, false, slack} : EdgeLine{line, true, slack};
-}
-
-int shrink(const EdgeLine& line, float ox, float oy, float ux, float uy, float& tmin, float& tmax) {
-    const float s = line[0] * ux + line[1] * uy;
-    const float v = line[0] * ox + line[1] * oy + line[2];
-    // Within about 1e-6 radians of the line's direction a ray is as good as
-    // parallel: it strays less from the line across the tool than the
-    // line's slack, and its crossing height would be noise.
-    if (std::fabs(s) <= kParallel * (std::fabs(line[0]) + std::fabs(line[1])))
-        return line.holds(v) ? SHRINK_UNCHANGED : SHRINK_EMPTY;
-    const float t = -v / s;
-    int code = SHRINK_UNCHANGED;
-    if (s > 0.0f) {
-        if (t < tmax) {
-            tmax = t;
-            code = SHRINK_EXIT;
-        }
-    } else if (t > tmin) {
-        tmin = t;
-        code = SHRINK_ENTRY;
-    }
-    return tmin > tmax ? SHRINK_EMPTY : code;
+    EdgeLine out = reversed ? EdgeLine{-line, false, slack} : EdgeLine{line, true, slack};
+    out.setDirection(0.0f, 0.0f);
+    return out;
 }
 
 std::unique_ptr<ExtrusionPolygon> ExtrusionPolygon::build(const parametric::PointList* part) {
@@ -57,25 +32,6 @@ std::unique_ptr<ExtrusionPolygon> ExtrusionPolygon::build(const parametric::Poin
     polygon->lines.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) polygon->lines.push_back(edgeLine(*part->p(i), *part->pn(i + 1)));
     return polygon;
-}
-
-void ExtrusionPolygon::test(float ox, float oy, float tmin, float tmax, SolutionList& list, float sign) const {
-    const EdgeLine* entry = nullptr;
-    const EdgeLine* exit = nullptr;
-    for (const EdgeLine& line : lines) {
-        switch (shrink(line, ox, oy, ux, uy, tmin, tmax)) {
-            case SHRINK_EMPTY: return;
-            case SHRINK_ENTRY: entry = &line; break;
-            case SHRINK_EXIT: exit = &line; break;
-            default: break;
-        }
-    }
-    // Where the cover drops, the node faces the other way.
-    const float c = static_cast<float>(cover);
-    list.add(tmin, c * (entry ? Eigen::Vector3f(-(*entry)[0], -(*entry)[1], 0.0f) : Eigen::Vector3f(0.0f, 0.0f, sign)),
-             cover);
-    list.add(tmax, c * (exit ? Eigen::Vector3f(-(*exit)[0], -(*exit)[1], 0.0f) : Eigen::Vector3f(0.0f, 0.0f, -sign)),
-             -cover);
 }
 
 }  // namespace modifier

@@ -8,6 +8,7 @@
 #include "geometry/PointList.h"
 #include "geometry/deconcav/ConcaveSplitter.h"
 #include "simulation/DexelData.h"
+#include "simulation/tools/CutterNodes.h"
 #include "simulation/tools/ExtrusionOutline.h"
 
 namespace modifier {
@@ -115,16 +116,24 @@ void ExtrusionSkewCutter::setDirection(const Eigen::Vector3f& u) {
     for (auto& ear : ears) ear->setDirection(u[0], u[1]);
 }
 
-bool ExtrusionSkewCutter::cut(Dexel& dexel, const Eigen::Vector3f& o) const {
+ExtrusionSkewCutter::RayFrame ExtrusionSkewCutter::rayFrame() const {
+    RayFrame frame;
+    frame.centre = Eigen::Vector3f(anchor[0], anchor[1], 0.5f * height);
+    frame.half = 0.5f * height;
+    frame.sign = upward ? 1.0f : -1.0f;
+    frame.tolerance = geom::EPS16 * std::max(planeScale, height);
+    return frame;
+}
+
+[[gnu::always_inline]] inline bool ExtrusionSkewCutter::cutRay(const RayFrame& frame, Dexel& dexel, const Eigen::Vector3f& o) const {
     dexel.data->prefetch();  // fetched while the pieces are tested
     // The ray is re-based at its point nearest the middle of the tool;
     // heights below are measured from there.
-    const Eigen::Vector3f centre(anchor[0], anchor[1], 0.5f * height);
-    const Eigen::Vector3f d = o - centre;
+    const Eigen::Vector3f d = o - frame.centre;
     const float base = -d.dot(direction);
     const Eigen::Vector3f p = d + base * direction;
 
-    const float half = 0.5f * height;
+    const float half = frame.half;
     const float uz = direction[2];
     float tmin, tmax;
     if (uz != 0.0f) {
@@ -137,13 +146,31 @@ bool ExtrusionSkewCutter::cut(Dexel& dexel, const Eigen::Vector3f& o) const {
         tmin = -std::numeric_limits<float>::max();
         tmax = std::numeric_limits<float>::max();
     }
-    const float sign = upward ? 1.0f : -1.0f;
     solutions.clear();
-    for (const auto& part : parts) part->test(p[0], p[1], tmin, tmax, solutions, sign);
-    for (const auto& ear : ears) ear->test(p[0], p[1], tmin, tmax, solutions, sign);
+    for (const auto& part : parts) part->test(p[0], p[1], tmin, tmax, solutions, frame.sign);
+    for (const auto& ear : ears) ear->test(p[0], p[1], tmin, tmax, solutions, frame.sign);
     if (solutions.empty()) return false;
-    const float tolerance = geom::EPS16 * std::max(planeScale, height);
-    return solutions.updateDexel(dexel, base, tolerance);
+    return solutions.updateDexel(dexel, base, frame.tolerance);
+}
+
+bool ExtrusionSkewCutter::cut(Dexel& dexel, const Eigen::Vector3f& o) const {
+    return cutRay(rayFrame(), dexel, o);
+}
+
+RowCut ExtrusionSkewCutter::cutRow(Dexel& dexel, const Eigen::Vector3f& start, const Eigen::Vector3f& step,
+                                   const Eigen::Vector3f& originStep, DexelData* rays, std::size_t count) const {
+    const RayFrame frame = rayFrame();
+    return walkRow(dexel, originStep, rays, count, start, step,
+                   [&](const Eigen::Vector3f& o) { return cutRay(frame, dexel, o); });
+}
+
+void ExtrusionSkewCutter::cutPieces(Dexel& dexel, const Eigen::Vector3f& step, const Eigen::Vector3f& originStep,
+                                    RowPiece* pieces, std::size_t count) const {
+    const RayFrame frame = rayFrame();
+    cutEachPiece(dexel, pieces, count, [&](const RowPiece& piece) {
+        return walkRow(dexel, piece.origin, originStep, piece.rays, piece.count, piece.start, step,
+                       [&](const Eigen::Vector3f& o) { return cutRay(frame, dexel, o); });
+    });
 }
 
 }  // namespace modifier

@@ -25,7 +25,7 @@ namespace modifier {
 
 struct ExtrusionOutline;
 
-class ExtrusionSkewCutter : public Cutter {
+class ExtrusionSkewCutter final : public Cutter {
 public:
     // The cutter of the profile extruded to `height`;
     // null when the profile cannot make one, with the reason in `why` (see
@@ -44,6 +44,12 @@ public:
 
     bool cut(Dexel& dexel, const Eigen::Vector3f& o) const override;
     void setDirection(const Eigen::Vector3f& u) override;
+    // The rays of a row one by one, as cut does, with what they share
+    // worked out once.
+    RowCut cutRow(Dexel& dexel, const Eigen::Vector3f& start, const Eigen::Vector3f& step,
+                  const Eigen::Vector3f& originStep, DexelData* rays, std::size_t count) const override;
+    void cutPieces(Dexel& dexel, const Eigen::Vector3f& step, const Eigen::Vector3f& originStep, RowPiece* pieces,
+                   std::size_t count) const override;
 
     void setHeight(float h) { height = h; }
     float getHeight() const { return height; }
@@ -55,6 +61,16 @@ public:
 
 private:
     ExtrusionSkewCutter() = default;
+    // What every ray of the current direction shares.
+    struct RayFrame {
+        Eigen::Vector3f centre;  // the middle of the tool, where rays are re-based
+        float half;              // half the height
+        float sign;              // +1 for a ray rising along the extrusion
+        float tolerance;         // gaps and pieces this short are closed and dropped
+    };
+    RayFrame rayFrame() const;
+    bool cutRay(const RayFrame& frame, Dexel& dexel, const Eigen::Vector3f& o) const;
+
     // Parts and segments from an outline in the cutter's frame and its
     // convex parts.
     static std::unique_ptr<ExtrusionSkewCutter> assemble(
