@@ -71,19 +71,19 @@ bool SolutionList::updateMerged(Dexel& dexel, float offset, float tolerance) {
     // interval's walk then begins where the span first changes the ray.
     float lowest = kBig, highest = -kBig;
     const Interval* only = nullptr;  // the one interval kept, if just one is
-    std::size_t keeps = 0;
+    std::size_t keptCount = 0;
     for (const Interval& iv : merged) {
         if (!kept(iv)) continue;
         lowest = std::min(lowest, iv.lo);
         highest = std::max(highest, iv.hi);
         only = &iv;
-        ++keeps;
+        ++keptCount;
     }
     if (!(lowest <= highest)) return false;
     DexelData::SpanStart span;
     if (!dexel.data->wouldChange(offset + lowest, offset + highest, span)) return false;
     // A lone interval is the span: its walk would stop at the span's place.
-    if (keeps == 1) return remove(dexel, offset, *only, span);
+    if (keptCount == 1) return remove(dexel, offset, *only, span);
     bool changed = false;
     for (const Interval& iv : merged) {
         if (!kept(iv)) continue;
