@@ -75,15 +75,7 @@ RevolutionArcTester::RevolutionArcTester(const parametric::J2DArc* arc, float st
       c2(static_cast<double>(cx) * cx),
       R2(static_cast<double>(ray) * ray) {}
 
-void RevolutionArcTester::updateDirection() {
-    m = ux * ux + uy * uy;
-    dx = ux;
-    dy = uy;
-    dz = uz;
-    uu = dx * dx + dy * dy + dz * dz;
-    mxy = dx * dx + dy * dy;
-    inv = 1.0 / (uu * uu);
-}
+void RevolutionArcTester::updateDirection() { inv = 1.0 / (uu * uu); }
 
 bool RevolutionArcTester::onAxis() const {
     // The centre of an arc built from points on the axis lies there only up
@@ -145,7 +137,7 @@ int RevolutionArcTester::profileTest(const Vector3f& o, CEquationSolution<4, flo
         const double k = pz * pz + pxy + (c2 - R2);
         CEquationSolution<4, double> found;
         matrix::EquationSolver<CEquationSolution<4, double>>::quartic(
-            2.0 * g / uu, (g * g + 2.0 * uu * k - 4.0 * c2 * mxy) * inv, (2.0 * g * k - 8.0 * c2 * puxy) * inv,
+            2.0 * g / uu, (g * g + 2.0 * uu * k - 4.0 * c2 * mm) * inv, (2.0 * g * k - 8.0 * c2 * puxy) * inv,
             (k * k - 4.0 * c2 * pxy) * inv, found);
         if (found.count == 0) {
             clear = true;
@@ -170,7 +162,6 @@ bool RevolutionArcTester::cylinderTest(const Vector3f& o) const {
     if (m == 0.0f) return false;
     // In double precision about the ray's closest approach to the axis, so
     // that a ray starting far away does not cancel its own terms.
-    const double dx = ux, dy = uy, mm = dx * dx + dy * dy;
     const double shift = -(o.x() * dx + o.y() * dy) / mm;
     const double px = o.x() + shift * dx, py = o.y() + shift * dy;
     const double D = -(px * px + py * py - static_cast<double>(maxR2)) * mm;

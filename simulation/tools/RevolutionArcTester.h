@@ -76,11 +76,7 @@ private:
 
     std::unique_ptr<ArcTester> range;
     float ray, cx, cy;
-    float m = 0.0f;  // ux^2 + uy^2, set by updateDirection
-    // The double-precision direction terms of profileTest, set by
-    // updateDirection: the direction, its squared length and squared part
-    // across the axis, and 1 / uu^2.
-    double dx = 0.0, dy = 0.0, dz = 1.0, uu = 1.0, mxy = 0.0, inv = 1.0;
+    double inv = 1.0;  // 1 / uu^2, set by updateDirection
     // The squares of the centre's radius and of the arc's radius.
     double c2, R2;
 };

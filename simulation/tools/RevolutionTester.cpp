@@ -41,6 +41,12 @@ void RevolutionTester::setDirection(const Vector3f& u) {
     uz = u.z();
     invUz = 1.0f / uz;
     upward = uz > 0.0f;
+    m = ux * ux + uy * uy;
+    dx = ux;
+    dy = uy;
+    dz = uz;
+    uu = dx * dx + dy * dy + dz * dz;
+    mm = dx * dx + dy * dy;
     updateDirection();
 }
 
@@ -119,14 +125,8 @@ RevolutionLinearTester::RevolutionLinearTester(const J2DLine* line, float k, flo
       zMid(0.5 * (static_cast<double>(y0) + y1)) {}
 
 void RevolutionLinearTester::updateDirection() {
-    m = ux * ux + uy * uy;
     A = m - k2 * uz * uz;
     kr0uz = kr0 * uz;
-    dx = ux;
-    dy = uy;
-    dz = uz;
-    uu = dx * dx + dy * dy + dz * dz;
-    mm = dx * dx + dy * dy;
     const double kk = k;
     AA = mm - kk * kk * dz * dz;
 }

@@ -108,6 +108,10 @@ protected:
     float minR2, maxR2;                        // squared smallest and largest radius
     float ux = 0.0f, uy = 0.0f, uz = 1.0f, invUz = 1.0f;
     bool upward = true;
+    float m = 0.0f;  // ux^2 + uy^2
+    // The direction in double precision, as the crossing solvers work: its
+    // components, squared length and squared part across the axis.
+    double dx = 0.0, dy = 0.0, dz = 1.0, uu = 1.0, mm = 0.0;
 };
 
 // One band's case analysis: the emission rule with the state update of the
@@ -173,11 +177,8 @@ protected:
 
 private:
     float k, r0, k2, kr0, r02;
-    float m = 0.0f, A = 0.0f, kr0uz = 0.0f;  // set by updateDirection
-    // The double-precision direction terms of profileTest, set by
-    // updateDirection: the direction, its squared length, its squared part
-    // across the axis and the quadratic's leading coefficient.
-    double dx = 0.0, dy = 0.0, dz = 1.0, uu = 1.0, mm = 0.0, AA = 0.0;
+    float A = 0.0f, kr0uz = 0.0f;  // set by updateDirection
+    double AA = 0.0;                // the quadratic's leading coefficient in double, set by updateDirection
     double zMid;  // the band's middle height
 };
 
