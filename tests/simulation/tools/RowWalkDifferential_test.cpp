@@ -122,6 +122,21 @@ RowCut rayByRay(const Cutter& cutter, Dexel& dexel, const Vector3f& start, const
     return result;
 }
 
+// One piece as cutPieces left it against its rays cut one by one on
+// `plain`, from the piece's own start and origin.
+void expectPieceAsPlainRays(const Cutter& cutter, Dexel cursor, const modifier::RowPiece& piece,
+                            const Vector3f& step, const Vector3f& originStep, DexelData* plain) {
+    cursor.origin = piece.origin;
+    const RowCut reference = rayByRay(cutter, cursor, piece.start, step, originStep, plain, piece.count);
+    ASSERT_EQ(piece.result.any, reference.any);
+    ASSERT_EQ(piece.result.last, reference.last);
+    for (std::size_t n = 0; n < piece.count; ++n) {
+        SCOPED_TRACE(n);
+        rowtest::expectSameRay(piece.rays[n], plain[n]);
+        if (::testing::Test::HasFailure()) return;
+    }
+}
+
 // A piece start for a row from `start`: often one with the row's x and y
 // bits (the pieces of a row along an axis), sometimes with a zero's sign
 // turned or a coordinate drawn afresh.
@@ -159,21 +174,13 @@ void expectPiecesAsPlainRays(Cutter& cutter, Draw& d, const Vector3f& start, con
         pieces.push_back(piece);
         first += n;
     }
-    Dexel a = cursor, b = cursor;
+    Dexel a = cursor;
     cutter.cutPieces(a, step, originStep, pieces.data(), pieces.size());
     for (std::size_t p = 0; p < pieces.size(); ++p) {
         SCOPED_TRACE(testing::Message() << "piece " << p << " start " << pieces[p].start.transpose());
-        b.origin = pieces[p].origin;
         const std::size_t first = static_cast<std::size_t>(pieces[p].rays - own.data());
-        const RowCut reference = rayByRay(cutter, b, pieces[p].start, step, originStep, plain.data() + first,
-                                          pieces[p].count);
-        ASSERT_EQ(pieces[p].result.any, reference.any);
-        ASSERT_EQ(pieces[p].result.last, reference.last);
-        for (std::size_t n = first; n < first + pieces[p].count; ++n) {
-            SCOPED_TRACE(n);
-            rowtest::expectSameRay(own[n], plain[n]);
-            if (::testing::Test::HasFailure()) return;
-        }
+        expectPieceAsPlainRays(cutter, cursor, pieces[p], step, originStep, plain.data() + first);
+        if (::testing::Test::HasFailure()) return;
     }
 }
 
@@ -272,18 +279,10 @@ void expectPiecesAsPlainRays(Cutter& cutter, const std::vector<Vector3f>& direct
         cutter.setDirection(u);
         cutter.cutPieces(a, step, originStep, pieces.data(), pieceCount);
         for (std::size_t p = 0; p < pieceCount; ++p) {
-            b.origin = pieces[p].origin;
-            const RowCut reference =
-                rayByRay(cutter, b, pieces[p].start, step, originStep, plain[p].data(), plain[p].size());
             SCOPED_TRACE(testing::Message() << "round " << r << " piece " << p << " start "
                                             << pieces[p].start.transpose() << " step " << step.transpose());
-            ASSERT_EQ(pieces[p].result.any, reference.any);
-            ASSERT_EQ(pieces[p].result.last, reference.last);
-            for (std::size_t n = 0; n < plain[p].size(); ++n) {
-                SCOPED_TRACE(n);
-                rowtest::expectSameRay(own[p][n], plain[p][n]);
-                if (::testing::Test::HasFailure()) return;
-            }
+            expectPieceAsPlainRays(cutter, b, pieces[p], step, originStep, plain[p].data());
+            if (::testing::Test::HasFailure()) return;
         }
     }
 }
