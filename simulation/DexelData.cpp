@@ -16,10 +16,6 @@ Eigen::Vector3f rotate(const Eigen::Matrix3f& r, const Eigen::Vector3f& n) {
     return out;
 }
 
-float dot3(const Eigen::Vector3f& a, const Eigen::Vector3f& b) {
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
 // A node at `height` on the ray origin + axis * height with the face normal
 // `normal` and the offset of that face through the node's point; no colour.
 DexelNode planeNode(float height, const Eigen::Vector3f& normal, const Eigen::Vector3f& axis,
@@ -27,9 +23,7 @@ DexelNode planeNode(float height, const Eigen::Vector3f& normal, const Eigen::Ve
     DexelNode n;
     n.height = height;
     n.normal = normal;
-    Eigen::Vector3f p;
-    for (int i = 0; i < 3; ++i) p[i] = axis[i] * height + origin[i];
-    n.d = -dot3(p, normal);
+    n.d = planeOffset(height, normal, axis, origin);
     return n;
 }
 

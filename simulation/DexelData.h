@@ -224,6 +224,10 @@ private:
     static bool rewriteFrom(DexelSegment** link, float lowT, float highT, Ends& ends, const Dexel& dexel);
     // update(ends, dexel) from the first segment the interval changes.
     static bool updateAt(DexelSegment** link, const PieceEnds& ends, const Dexel& dexel);
+    // Writes a new end of a cut: the height and piece-frame normal given,
+    // the offset of the face through its point on the cursor's ray, the
+    // cursor's colour.
+    static void placeEnd(DexelNode& to, float height, const Eigen::Vector3f& normal, const Dexel& dexel);
     // Moves the chain from *from to the end of the list to the end of out,
     // re-expressing its nodes relative to an origin shifted along axis.
     static void moveTail(DexelSegment** from, DexelData& out, float shift, const Eigen::Vector3f& axis);
@@ -274,9 +278,40 @@ inline DexelSegment** DexelData::firstChange(DexelSegment** from, float lowT, fl
     return link;
 }
 
+// The offset -(p . normal) of the face through the point p at `height` on
+// the ray origin + axis * height, summed in component order.
+inline float planeOffset(float height, const Eigen::Vector3f& normal, const Eigen::Vector3f& axis,
+                         const Eigen::Vector3f& origin) {
+    Eigen::Vector3f p;
+    for (int i = 0; i < 3; ++i) p[i] = axis[i] * height + origin[i];
+    return -(p[0] * normal[0] + p[1] * normal[1] + p[2] * normal[2]);
+}
+
+inline void DexelData::placeEnd(DexelNode& to, float height, const Eigen::Vector3f& normal, const Dexel& dexel) {
+    to.height = height;
+    to.normal = normal;
+    to.d = planeOffset(height, normal, dexel.direction, dexel.origin);
+    to.color = dexel.color;
+}
+
 inline bool DexelData::update(const PieceEnds& ends, const Dexel& dexel) {
     DexelSegment** link = firstChange(&head_, ends.low, ends.high);
-    return *link && updateAt(link, ends, dexel);
+    DexelSegment* s = *link;
+    if (!s) return false;
+    // Most changes trim the ray's last segment from below or from above:
+    // one end rewritten in place, and no segment after it to walk.
+    if (!s->next) {
+        const float lo = s->m_lower.height, up = s->m_upper.height;
+        if (lo <= ends.low && up > ends.low && up < ends.high) {
+            placeEnd(s->m_upper, ends.low, ends.lowNormal, dexel);
+            return true;
+        }
+        if (lo > ends.low && lo <= ends.high && up >= ends.high) {
+            placeEnd(s->m_lower, ends.high, ends.highNormal, dexel);
+            return true;
+        }
+    }
+    return updateAt(link, ends, dexel);
 }
 
 // Emits the two GL vertices p and p + n into a batch of lines.
