@@ -184,7 +184,7 @@ RowCut RevolutionPerpCutter::cutAlongAxis(Dexel& dexel, float z, float stepZ, co
 
 RevolutionParallelCutter::RevolutionParallelCutter(const parametric::J2DProfileList& profile, float height,
                                                    float widestRadius, float narrowestRadius)
-    : profile(profile), height(height), widest(widestRadius), narrowest(narrowestRadius) {
+    : profileCrossings(profile), height(height), widest(widestRadius), narrowest(narrowestRadius) {
     // A crossing is an element's end height, a point of a line between its
     // ends (its slope's rounding is relative, as long as the unit direction
     // holds no subnormal part), or an arc's centre height plus or minus at
@@ -218,6 +218,7 @@ RevolutionParallelCutter::RevolutionParallelCutter(const parametric::J2DProfileL
         const double beyond = static_cast<double>(widest) * (1.0 + 1e-6);
         beyondSquared = beyond * beyond;
     }
+    crossings.resize(profileCrossings.capacity());
 }
 
 void RevolutionParallelCutter::setDirection(const Vector3f& u) { upward = u.z() > 0.0f; }
@@ -246,16 +247,15 @@ bool RevolutionParallelCutter::cut(Dexel& dexel, const Vector3f& o) const {
         const float highT = upward ? zHigh - oz : oz - zLow;
         if (!dexel.data->wouldChange(lowT, highT)) return false;
     }
-    const float rho = std::hypot(ox, oy);
+    const float rho = axisDistance(ox, oy);
     if (!(widest > rho)) return false;
     if (narrowest > rho) {
         const Vector3f up(0.0f, 0.0f, 1.0f);
         if (upward) return subtractInterval(dexel, -oz, up, height - oz, -up);
         return subtractInterval(dexel, oz - height, -up, oz, up);
     }
-    crossings.clear();
-    getSolutions(profile, crossings, rho);
-    const std::size_t n = crossings.size();
+    Solution* const first = crossings.data();
+    const std::size_t n = static_cast<std::size_t>(profileCrossings.at(rho, first) - first);
     if (n == 0 || n % 2 != 0) return false;
     auto normal = [&](const Solution& s) { return crossingNormal(ox, oy, s.nr, s.nz); };
     // Most intervals remove nothing: settle those before working out the

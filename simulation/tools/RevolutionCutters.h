@@ -85,7 +85,7 @@ public:
     void setDirection(const Eigen::Vector3f& u) override;
 
 private:
-    const parametric::J2DProfileList& profile;
+    ProfileCrossings profileCrossings;
     float height, widest, narrowest;
     // A squared distance from the axis (in double) beyond which no ray is
     // cut; infinite when the widest radius gives none.
@@ -95,8 +95,9 @@ private:
     // numbers do not allow such bounds, spanKnown is false.
     bool spanKnown = false;
     float zLow = 0.0f, zHigh = 0.0f;
-    // The profile crossings of the ray being cut: working storage kept
-    // between rays so that a ray allocates nothing.
+    // The profile crossings of the ray being cut: working storage, room for
+    // as many as any ray gives, kept between rays so that a ray allocates
+    // nothing.
     mutable std::vector<Solution> crossings;
     bool upward = true;
 };

@@ -18,8 +18,8 @@ const Vector3f kTop(-1.0f, 0.0f, 0.0f);  // on x = H
 Vector3f wallNormal(const Solution& s, float sigma) { return Vector3f(-s.nz, -sigma * s.nr, 0.0f); }
 
 // The crossings of the line |y| = a of the strip, with the side of the ray.
-bool stripCrossings(const parametric::J2DProfileList& profile, float oy, std::vector<Solution>& out, float& sigma) {
-    getSolutions(profile, out, std::fabs(oy));
+bool stripCrossings(const ProfileCrossings& profile, float oy, std::vector<Solution>& out, float& sigma) {
+    profile.at(std::fabs(oy), out);
     sigma = oy > 0.0f ? 1.0f : -1.0f;
     return !out.empty() && out.size() % 2 == 0;
 }
@@ -73,7 +73,7 @@ bool XCutter::cut(Dexel& dexel, const Vector3f& o) const {
     std::vector<Solution>& c = crossings;
     c.clear();
     float sigma;
-    if (!stripCrossings(profile, o.y(), c, sigma)) return false;
+    if (!stripCrossings(profileCrossings, o.y(), c, sigma)) return false;
     const std::size_t n = c.size();
     bool changed = false;
     for (std::size_t i = 0; i < n; i += 2) {
@@ -134,7 +134,7 @@ bool XZCutter::cut(Dexel& dexel, const Vector3f& o) const {
         std::vector<Solution>& c = crossings;
     c.clear();
         float sigma;
-        if (!stripCrossings(profile, o.y(), c, sigma)) return false;
+        if (!stripCrossings(profileCrossings, o.y(), c, sigma)) return false;
         const std::size_t n = c.size();
         bool changed = false;
         for (std::size_t i = 0; i < n; i += 2) {

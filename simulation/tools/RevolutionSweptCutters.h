@@ -37,9 +37,10 @@ public:
     void setLength(float l) { length = l; }
 
 protected:
-    explicit RevolutionSweptCutter(const parametric::J2DProfileList& profile) : profile(profile), radii(profile) {}
+    explicit RevolutionSweptCutter(const parametric::J2DProfileList& profile)
+        : profileCrossings(profile), radii(profile) {}
 
-    const parametric::J2DProfileList& profile;
+    ProfileCrossings profileCrossings;  // the strip's crossings by distance
     float length = 1.0f;  // L, the travel
     // The strip crossings of the ray being cut: working storage kept between
     // rays so that a ray allocates nothing.
