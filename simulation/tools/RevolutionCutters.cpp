@@ -231,7 +231,7 @@ bool RevolutionParallelCutter::missesRow(const Vector3f& start, const Vector3f& 
     return std::fabs(start[0]) > widest * 1.0001f;
 }
 
-bool RevolutionParallelCutter::cut(Dexel& dexel, const Vector3f& o) const {
+inline bool RevolutionParallelCutter::cutRay(Dexel& dexel, const Vector3f& o) const {
     const float ox = o.x(), oy = o.y(), oz = o.z();
     // Squares of floats are exact in double: a ray this far out has a
     // hypot beyond the widest radius and would be passed over below. Rows
@@ -247,6 +247,10 @@ bool RevolutionParallelCutter::cut(Dexel& dexel, const Vector3f& o) const {
         const float highT = upward ? zHigh - oz : oz - zLow;
         if (!dexel.data->wouldChange(lowT, highT)) return false;
     }
+    return cutAt(dexel, ox, oy, oz);
+}
+
+bool RevolutionParallelCutter::cutAt(Dexel& dexel, float ox, float oy, float oz) const {
     const float rho = axisDistance(ox, oy);
     if (!(widest > rho)) return false;
     if (narrowest > rho) {
@@ -275,6 +279,22 @@ bool RevolutionParallelCutter::cut(Dexel& dexel, const Vector3f& o) const {
         }
     }
     return changed;
+}
+
+bool RevolutionParallelCutter::cut(Dexel& dexel, const Vector3f& o) const { return cutRay(dexel, o); }
+
+void RevolutionParallelCutter::cutPieces(Dexel& dexel, const Vector3f& step, const Vector3f& originStep,
+                                         RowPiece* pieces, std::size_t count) const {
+    for (std::size_t p = 0; p < count; ++p) {
+        RowPiece& piece = pieces[p];
+        if (missesRow(piece.start, step)) {
+            dexel.origin = piece.origin;
+            piece.result = RowCut{};
+            continue;
+        }
+        piece.result = walkRow(dexel, piece.origin, originStep, piece.rays, piece.count, piece.start, step,
+                               [&](const Vector3f& o) { return cutRay(dexel, o); });
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -82,9 +82,18 @@ public:
     // A row along y whose x alone puts it clearly beyond the widest radius
     // misses.
     bool missesRow(const Eigen::Vector3f& start, const Eigen::Vector3f& step) const override;
+    // Each piece as cutRow does, its rays cut without a call through the
+    // vtable apiece.
+    void cutPieces(Dexel& dexel, const Eigen::Vector3f& step, const Eigen::Vector3f& originStep, RowPiece* pieces,
+                   std::size_t count) const override;
     void setDirection(const Eigen::Vector3f& u) override;
 
 private:
+    // cut(), for the walks of both: the checks that settle most rays, then
+    // cutAt() for the rays they leave.
+    bool cutRay(Dexel& dexel, const Eigen::Vector3f& o) const;
+    bool cutAt(Dexel& dexel, float ox, float oy, float oz) const;
+
     ProfileCrossings profileCrossings;
     float height, widest, narrowest;
     // A squared distance from the axis (in double) beyond which no ray is
