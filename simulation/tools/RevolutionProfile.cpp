@@ -87,7 +87,7 @@ ProfileRadii::ProfileRadii(const parametric::J2DProfileList& profile) : profile_
 float ProfileRadii::lookUp(float y, Normal2D& n) const {
     std::uint32_t bits;
     std::memcpy(&bits, &y, sizeof bits);
-    Entry& e = entries_[(bits * 2654435761u) >> 24];
+    Entry& e = entries_[slot(bits)];
     if (!e.filled || e.bits != bits) {
         e.n = Normal2D();
         e.r = getProfileRay(profile_, y, e.n);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "geometry/J2DArc.h"
@@ -63,17 +64,26 @@ public:
         float low, high, radius;
     };
     Wall wall() const { return {wallLow_, wallHigh_, wallRadius_}; }
+    // Inline up to a remembered height; a height not remembered is looked
+    // up out of line.
     float at(float y, Normal2D& n) const {
         if (y > wallLow_ && y <= wallHigh_) {
             n = {1.0f, 0.0f};
             return wallRadius_;
         }
+        std::uint32_t bits;
+        std::memcpy(&bits, &y, sizeof bits);
+        const Entry& e = entries_[slot(bits)];
+        if (e.filled && e.bits == bits) {
+            n = e.n;
+            return e.r;
+        }
         return lookUp(y, n);
     }
 
 private:
+    static std::size_t slot(std::uint32_t bits) { return (bits * 2654435761u) >> 24; }
     float lookUp(float y, Normal2D& n) const;
-
 
     struct Entry {
         std::uint32_t bits = 0;  // the height's bit pattern
