@@ -219,6 +219,23 @@ RevolutionParallelCutter::RevolutionParallelCutter(const parametric::J2DProfileL
         beyondSquared = beyond * beyond;
     }
     crossings.resize(profileCrossings.capacity());
+    // Each band's bound holds for the squared distances of its neighbours
+    // too: the band a ray's product falls in may be off by one.
+    if (spanKnown && std::isfinite(beyondSquared)) {
+        bandScale = static_cast<double>(kBands) / beyondSquared;
+        bandTop = beyondSquared;
+        const double width = beyondSquared / static_cast<double>(kBands);
+        for (std::size_t k = 0; k < kBands; ++k) {
+            const double sLow = std::max(0.0, (static_cast<double>(k) - 1.0) * width);
+            const double sHigh = std::min(beyondSquared, (static_cast<double>(k) + 2.0) * width);
+            const float rhoLow = std::nextafter(static_cast<float>(std::sqrt(sLow)), 0.0f);
+            const float rhoHigh = std::nextafter(static_cast<float>(std::sqrt(sHigh)), INFINITY);
+            float low = profileCrossings.lowest(rhoLow, rhoHigh);
+            // A ray nearer the axis than every element is cut from the base.
+            if (narrowest > rhoLow) low = std::min(low, 0.0f);
+            bandLow[k] = low > zLow ? low : zLow;
+        }
+    }
 }
 
 void RevolutionParallelCutter::setDirection(const Vector3f& u) { upward = u.z() > 0.0f; }
@@ -237,14 +254,18 @@ inline bool RevolutionParallelCutter::cutRay(Dexel& dexel, const Vector3f& o) co
     // hypot beyond the widest radius and would be passed over below. Rows
     // cross the tool's circle in runs, so this test is settled in runs too.
     const double x = ox, y = oy;
-    if (x * x + y * y > beyondSquared) return false;
+    const double s = x * x + y * y;
+    if (s > beyondSquared) return false;
     // Every interval below lies within the span of the crossing heights
-    // (rounding is monotonic), and one that changes the ray implies that the
-    // span changes it: most rays lose nothing and are settled here, before
-    // any crossing is worked out.
+    // (rounding is monotonic), from the lowest of the ray's band of
+    // distances up, and one that changes the ray implies that the span
+    // changes it: most rays lose nothing and are settled here, before any
+    // crossing is worked out.
     if (spanKnown) {
-        const float lowT = upward ? zLow - oz : oz - zHigh;
-        const float highT = upward ? zHigh - oz : oz - zLow;
+        float low = zLow;
+        if (s <= bandTop) low = bandLow[std::min(static_cast<std::size_t>(s * bandScale), kBands - 1)];
+        const float lowT = upward ? low - oz : oz - zHigh;
+        const float highT = upward ? zHigh - oz : oz - low;
         if (!dexel.data->wouldChange(lowT, highT)) return false;
     }
     return cutAt(dexel, ox, oy, oz);

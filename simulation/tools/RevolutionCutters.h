@@ -4,6 +4,7 @@
 // testers band by band). The solid spans heights 0 to H, its base on z = 0;
 // at each height it is the full disc out to the profile's radius there.
 
+#include <array>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -104,6 +105,12 @@ private:
     // numbers do not allow such bounds, spanKnown is false.
     bool spanKnown = false;
     float zLow = 0.0f, zHigh = 0.0f;
+    // Tighter lower ends of that span by squared distance from the axis:
+    // band k holds the rays whose x * x + y * y (in double) times bandScale
+    // falls in [k, k + 1), up to bandTop; none when bandTop is negative.
+    static constexpr std::size_t kBands = 64;
+    std::array<float, kBands> bandLow{};
+    double bandScale = 0.0, bandTop = -1.0;
     // The profile crossings of the ray being cut: working storage, room for
     // as many as any ray gives, kept between rays so that a ray allocates
     // nothing.

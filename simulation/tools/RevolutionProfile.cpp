@@ -134,6 +134,15 @@ void getSolutions(const J2DArc* arc, float rho, bool& inside, std::vector<Soluti
 
 namespace {
 
+// The height at which a line crosses the distance rho from the axis.
+float lineHeight(const RisingElement& line, float rho) {
+    return line.y0 + ((rho - line.x0) / line.dx) * line.dy;
+}
+
+// How far an arc's crossings lie above and below its centre at the offset q
+// from the centre's distance.
+float arcRise(const RisingElement& arc, float q) { return rootOfDifference(arc.r2 - q * q); }
+
 void lineCrossings(const RisingElement& line, float rho, bool& inside, Solution*& out) {
     const float y0 = line.y0;
     if (rho > line.xMax) {
@@ -145,7 +154,7 @@ void lineCrossings(const RisingElement& line, float rho, bool& inside, Solution*
     } else {
         const float x0 = line.x0;
         const float dx = line.dx, dy = line.dy;
-        const Solution s{y0 + ((rho - x0) / dx) * dy, dy, -dx};
+        const Solution s{lineHeight(line, rho), dy, -dx};
         if (rho - x0 > 0.0f) {  // the element moves outward through rho
             if (inside) closeAtBase(y0, out);
             *out++ = s;
@@ -172,7 +181,7 @@ void arcCrossings(const RisingElement& arc, float rho, bool& inside, Solution*& 
     }
     const float R = arc.r;
     const float q = rho - arc.cx;
-    const float g = rootOfDifference(arc.r2 - q * q);
+    const float g = arcRise(arc, q);
     const float lo = arc.cy - g, hi = arc.cy + g;
     const float nr = std::fabs(q) / R, nz = g / R;
     if (y0 > lo) {  // only the upper crossing lies on the element
@@ -248,6 +257,72 @@ ProfileCrossings::ProfileCrossings(const parametric::J2DProfileList& profile) {
     }
     closes_ = !profile.empty();
     if (closes_) top_ = profile.back()->p1.y;
+}
+
+float ProfileCrossings::lowest(float rhoLow, float rhoHigh) const {
+    // Each step of the crossing arithmetic rounds monotonically: a line's
+    // height moves one way with rho, and an arc's lower crossing one way on
+    // each side of its centre's distance (its upper one lies above the
+    // centre). The extremes over the range lie at its ends, or at the
+    // centre's distance, evaluated as the crossings are. An element's start
+    // height counts where some branch the range allows, with some state the
+    // line can be in on reaching it, puts a flat step there. Every test
+    // below is "not ruled out": a NaN leaves a branch possible.
+    float low = top_;
+    bool bounded = true;
+    auto take = [&](float z) {
+        bounded = bounded && !std::isnan(z);
+        low = std::min(low, z);
+    };
+    bool canOut = true, canIn = false;  // the states the line may be in
+    for (const RisingElement& e : elements_) {
+        bool step = false, nextOut = false, nextIn = false;
+        if (e.arc) {
+            const bool beyond = !(rhoHigh < e.xMax), within = !(e.xMin < rhoLow);
+            const bool crosses = !(rhoLow >= e.xMax || rhoHigh <= e.xMin);
+            step = (beyond && canIn) || (within && canOut);
+            nextOut = beyond;
+            nextIn = within;
+            if (crosses) {
+                float lowest = INFINITY;
+                auto lower = [&](float q) {
+                    const float z = e.cy - arcRise(e, q);
+                    bounded = bounded && !std::isnan(z);
+                    lowest = std::min(lowest, z);
+                };
+                lower(rhoLow - e.cx);
+                lower(rhoHigh - e.cx);
+                if (rhoLow - e.cx <= 0.0f && rhoHigh - e.cx >= 0.0f) lower(0.0f);
+                take(lowest);
+                const bool outward = !(rhoHigh - e.cx <= 0.0f), inward = !(rhoLow - e.cx > 0.0f);
+                const bool upperOnly = !(e.y0 <= lowest);
+                // Both crossings or the lower one alone: closes an inside
+                // line going out, opens an outside one coming in; the upper
+                // one alone the other way round.
+                step = step || (outward && canIn) || (inward && canOut) || (upperOnly && outward && canOut) ||
+                       (upperOnly && inward && canIn);
+                nextOut = nextIn = true;
+            }
+        } else {
+            const bool beyond = !(rhoHigh <= e.xMax), within = !(e.xMin < rhoLow);
+            const bool crosses = !(rhoLow > e.xMax || rhoHigh <= e.xMin);
+            step = (beyond && canIn) || (within && canOut);
+            nextOut = beyond;
+            nextIn = within;
+            if (crosses) {
+                take(lineHeight(e, rhoLow));
+                take(lineHeight(e, rhoHigh));
+                const bool outward = !(rhoHigh - e.x0 <= 0.0f), inward = !(rhoLow - e.x0 > 0.0f);
+                step = step || (outward && canIn) || (inward && canOut);
+                nextIn = nextIn || outward;
+                nextOut = nextOut || inward;
+            }
+        }
+        if (step) take(e.y0);
+        canOut = nextOut;
+        canIn = nextIn;
+    }
+    return bounded ? low : NAN;
 }
 
 Solution* ProfileCrossings::at(float rho, Solution* out) const {

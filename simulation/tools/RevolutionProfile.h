@@ -140,6 +140,9 @@ public:
     std::size_t capacity() const { return kPerElement * elements_.size() + 1; }
     // Writes the crossings from `out` on; returns the end of those written.
     Solution* at(float rho, Solution* out) const;
+    // No crossing at() gives for a distance in [rhoLow, rhoHigh] lies
+    // below this (rounding included); NaN when the numbers allow no bound.
+    float lowest(float rhoLow, float rhoHigh) const;
     void at(float rho, std::vector<Solution>& out) const {
         out.resize(capacity());
         out.resize(static_cast<std::size_t>(at(rho, out.data()) - out.data()));

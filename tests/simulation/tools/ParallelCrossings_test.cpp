@@ -106,9 +106,9 @@ std::vector<Solution> askElements(const J2DProfileList& profile, float rho) {
 }
 
 // The fixed shapes, a profile with a falling arc and a flat step, a
-// barrel and a waist, and random profiles of the common tool shapes.
+// barrel and a waist, one above its base, and random profiles of the common tool shapes.
 std::vector<J2DProfileList> profiles(std::mt19937& rng) {
-    std::vector<J2DProfileList> out(13);
+    std::vector<J2DProfileList> out(14);
     revtest::ballNose(out[0], 1.5875f, 25.4f);
     revtest::bullNose(out[1], 2.0f, 0.6f, 8.0f);
     revtest::ball(out[2], 1.25f);
@@ -122,7 +122,9 @@ std::vector<J2DProfileList> profiles(std::mt19937& rng) {
     revtest::addArc(out[6], {1, 0}, {1, 2}, 1.25f);
     revtest::addArc(out[6], {1, 2}, {1, 4}, -1.25f);
     revtest::addLines(out[6], {{1, 4}, {0, 4}});
-    for (std::size_t i = 7; i < out.size(); ++i) revtest::randomProfile(rng, out[i]);
+    // Its elements standing above the base the cut starts from.
+    revtest::addLines(out[7], {{0, 1}, {1, 1}, {1, 3}, {0, 3}});
+    for (std::size_t i = 8; i < out.size(); ++i) revtest::randomProfile(rng, out[i]);
     return out;
 }
 
@@ -216,6 +218,24 @@ bool plainCut(const J2DProfileList& profile, float height, float widest, float n
     return changed;
 }
 
+// A height on the ray just around where it first enters the tool, plain
+// path: material ending there is what the checks that settle a ray before
+// its crossings must tell apart.
+float nearFirstEntry(const J2DProfileList& profile, float height, float narrowest, bool upward, const Vector3f& o,
+                     std::mt19937& rng) {
+    const float rho = std::hypot(o.x(), o.y());
+    float t = upward ? -o.z() : o.z() - height;
+    const std::vector<Solution> c = askElements(profile, rho);
+    if (!(narrowest > rho) && !c.empty()) t = upward ? c.front().z - o.z() : o.z() - c.back().z;
+    switch (rng() % 5) {
+        case 0: return std::nextafter(t, -kInf);
+        case 1: return std::nextafter(t, kInf);
+        case 2: return t + 1e-3f;
+        case 3: return t - 1e-3f;
+        default: return t;
+    }
+}
+
 TEST(ParallelCrossings, ParallelCutterCutsAsThePlainPath) {
     std::mt19937 rng(99);
     const std::vector<std::vector<simtest::Interval>> layouts = {
@@ -242,7 +262,8 @@ TEST(ParallelCrossings, ParallelCutterCutsAsThePlainPath) {
                                                              height * 1.5f * u(rng));
                 const bool upward = rng() % 2 == 0;
                 const Vector3f dir(0.0f, 0.0f, upward ? 1.0f : -1.0f);
-                const auto& layout = layouts[rng() % layouts.size()];
+                std::vector<simtest::Interval> layout = layouts[rng() % layouts.size()];
+                if (rng() % 2 == 0) layout = {{-100.0f, nearFirstEntry(profile, height, narrowest, upward, o, rng)}};
                 modifier::DexelData mine, plain;
                 simtest::fill(mine, layout);
                 simtest::fill(plain, layout);
