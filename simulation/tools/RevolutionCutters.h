@@ -108,7 +108,7 @@ private:
     // Tighter lower ends of that span by squared distance from the axis:
     // band k holds the rays whose x * x + y * y (in double) times bandScale
     // falls in [k, k + 1), up to bandTop; none when bandTop is negative.
-    static constexpr std::size_t kBands = 64;
+    static constexpr std::size_t kBands = 256;
     std::array<float, kBands> bandLow{};
     double bandScale = 0.0, bandTop = -1.0;
     // The profile crossings of the ray being cut: working storage, room for
