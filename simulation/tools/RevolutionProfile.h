@@ -143,10 +143,6 @@ public:
     // No crossing at() gives for a distance in [rhoLow, rhoHigh] lies
     // below this (rounding included); NaN when the numbers allow no bound.
     float lowest(float rhoLow, float rhoHigh) const;
-    void at(float rho, std::vector<Solution>& out) const {
-        out.resize(capacity());
-        out.resize(static_cast<std::size_t>(at(rho, out.data()) - out.data()));
-    }
 
 private:
     std::vector<RisingElement> elements_;

@@ -2,7 +2,8 @@
 // out for rays along its axis: the profile's rising elements reduced once
 // (ProfileCrossings) against each element asked afresh, the distance from
 // the axis against std::hypot, and the parallel cutter against a plain cut
-// of the ray built from those. Both sides must give the same bits.
+// of the ray built from those; and the swept cutters' own walks of row
+// pieces against the plain walk. Both sides must give the same bits.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <limits>
 #include <random>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "../RevolutionTestUtil.h"
@@ -19,6 +21,7 @@
 #include "../SimulationTestUtil.h"
 #include "simulation/tools/RevolutionCutters.h"
 #include "simulation/tools/RevolutionProfile.h"
+#include "simulation/tools/RevolutionSweptCutters.h"
 
 namespace {
 
@@ -126,6 +129,18 @@ std::vector<J2DProfileList> profiles(std::mt19937& rng) {
     revtest::addLines(out[7], {{0, 1}, {1, 1}, {1, 3}, {0, 3}});
     for (std::size_t i = 8; i < out.size(); ++i) revtest::randomProfile(rng, out[i]);
     return out;
+}
+
+// The widest and narrowest radius of the rising elements, as the tool works
+// them out for its cutters.
+std::pair<float, float> radialExtent(const J2DProfileList& profile) {
+    float widest = 0.0f, narrowest = 3.4028235e38f;
+    for (const auto* e : profile) {
+        if (!modifier::isRising(*e)) continue;
+        widest = std::max(widest, e->getXMax());
+        narrowest = std::min(narrowest, e->getXMin());
+    }
+    return {widest, narrowest};
 }
 
 // Distances where a shortcut could part from the plain path: the elements'
@@ -245,12 +260,7 @@ TEST(ParallelCrossings, ParallelCutterCutsAsThePlainPath) {
     for (int round = 0; round < 10; ++round) {
         for (const J2DProfileList& profile : profiles(rng)) {
             const float height = revtest::profileHeight(profile);
-            float widest = 0.0f, narrowest = 3.4028235e38f;
-            for (const auto* e : profile) {
-                if (!modifier::isRising(*e)) continue;
-                widest = std::max(widest, e->getXMax());
-                narrowest = std::min(narrowest, e->getXMin());
-            }
+            const auto [widest, narrowest] = radialExtent(profile);
             modifier::RevolutionParallelCutter cutter(profile, height, widest, narrowest);
             const std::vector<float> rhos = distances(profile, rng);
             for (int i = 0; i < 1500; ++i) {
@@ -277,6 +287,40 @@ TEST(ParallelCrossings, ParallelCutterCutsAsThePlainPath) {
                 SCOPED_TRACE(::testing::Message() << "ray from " << o.transpose() << (upward ? " up" : " down"));
                 ASSERT_EQ(changed, plainChanged);
                 rowtest::expectSameRay(mine, plain);
+                if (::testing::Test::HasFailure()) return;
+            }
+        }
+    }
+}
+
+// Rows through the swept prism of each profile, in every ray direction its
+// cutters serve, from starts at the profile's marks and around them.
+TEST(ParallelCrossings, SweptCuttersWalkPiecesAsThePlainWalk) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+    const std::vector<Vector3f> directions = {Vector3f::UnitX(), -Vector3f::UnitX(), Vector3f::UnitY(),
+                                              -Vector3f::UnitY(), Vector3f::UnitZ(), -Vector3f::UnitZ(),
+                                              Vector3f(0.6f, 0.0f, 0.8f), Vector3f(-0.6f, 0.0f, -0.8f),
+                                              Vector3f(0.0f, 0.8f, -0.6f), Vector3f(0.0f, -0.8f, 0.6f)};
+    for (const J2DProfileList& profile : profiles(rng)) {
+        const float height = revtest::profileHeight(profile);
+        const auto [widest, narrowest] = radialExtent(profile);
+        modifier::XCutter x(profile, height, widest, narrowest);
+        modifier::YCutter y(profile, height);
+        modifier::ZCutter z(profile, height);
+        modifier::XZCutter xz(profile, height, widest, narrowest);
+        modifier::YZCutter yz(profile, height);
+        const std::vector<float> rhos = distances(profile, rng);
+        for (modifier::RevolutionSweptCutter* cutter :
+             std::initializer_list<modifier::RevolutionSweptCutter*>{&x, &y, &z, &xz, &yz}) {
+            cutter->setLength(1.5f);
+            for (int i = 0; i < 40; ++i) {
+                const float along = rhos[rng() % rhos.size()];
+                const Vector3f start(height * u(rng), rng() % 2 ? along : -along, 2.0f * u(rng));
+                Vector3f step = Vector3f::Zero();
+                step[rng() % 3] = 0.4f * u(rng);
+                SCOPED_TRACE(::testing::Message() << "start " << start.transpose() << " step " << step.transpose());
+                rowtest::expectRowWalkAsRays(*cutter, directions[rng() % directions.size()], start, step);
                 if (::testing::Test::HasFailure()) return;
             }
         }
