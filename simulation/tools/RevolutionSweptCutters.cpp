@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "geometry/Numeric.h"
 #include "simulation/tools/RevolutionCutters.h"
 
 namespace modifier {
@@ -124,7 +125,37 @@ ZCutter::ZCutter(const parametric::J2DProfileList& profile, float height)
 
 void ZCutter::cutPieces(Dexel& dexel, const Vector3f& step, const Vector3f& originStep, RowPiece* pieces,
                         std::size_t count) const {
-    cutPiecesDirectly(*this, dexel, step, originStep, pieces, count);
+    // As cut(), ray by ray: rays that share their start's z bits share the
+    // travel interval, whose ends are built once for the first ray it
+    // changes among them.
+    const Vector3f up(0.0f, 0.0f, 1.0f);
+    for (std::size_t p = 0; p < count; ++p) {
+        RowPiece& piece = pieces[p];
+        bool built = false;
+        float builtZ = 0.0f;
+        DexelData::PieceEnds ends;
+        piece.result = walkRow(dexel, piece.origin, originStep, piece.rays, piece.count, piece.start, step,
+                               [&](const Vector3f& o) {
+                                   if (posOutside(o.x(), height)) return false;
+                                   Normal2D n;
+                                   const float r = radii.at(o.x(), n);
+                                   if (!(r > 0.0f) || std::fabs(o.y()) > r) return false;
+                                   const float t1 = upward ? -o.z() : o.z() - length;
+                                   const float t2 = upward ? length - o.z() : o.z();
+                                   if (!(t2 > t1)) return false;
+                                   if (!built || !geom::sameBits(o.z(), builtZ)) {
+                                       DexelNode entry, exit;
+                                       entry.height = t1;
+                                       entry.normal = upward ? up : Vector3f(-up);
+                                       exit.height = t2;
+                                       exit.normal = upward ? Vector3f(-up) : up;
+                                       ends = DexelData::PieceEnds(entry, exit, dexel);
+                                       built = true;
+                                       builtZ = o.z();
+                                   }
+                                   return dexel.data->update(ends, dexel);
+                               });
+    }
 }
 
 bool ZCutter::cut(Dexel& dexel, const Vector3f& o) const {
