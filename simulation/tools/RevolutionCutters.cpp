@@ -184,7 +184,7 @@ RowCut RevolutionPerpCutter::cutAlongAxis(Dexel& dexel, float z, float stepZ, co
 
 RevolutionParallelCutter::RevolutionParallelCutter(const parametric::J2DProfileList& profile, float height,
                                                    float widestRadius, float narrowestRadius)
-    : profile(profile), height(height), widest(widestRadius), narrowest(narrowestRadius) {
+    : profileCrossings(profile), height(height), widest(widestRadius), narrowest(narrowestRadius) {
     // A crossing is an element's end height, a point of a line between its
     // ends (its slope's rounding is relative, as long as the unit direction
     // holds no subnormal part), or an arc's centre height plus or minus at
@@ -218,6 +218,24 @@ RevolutionParallelCutter::RevolutionParallelCutter(const parametric::J2DProfileL
         const double beyond = static_cast<double>(widest) * (1.0 + 1e-6);
         beyondSquared = beyond * beyond;
     }
+    crossings.resize(profileCrossings.capacity());
+    // Each band's bound holds for the squared distances of its neighbours
+    // too: the band a ray's product falls in may be off by one.
+    if (spanKnown && std::isfinite(beyondSquared)) {
+        bandScale = static_cast<double>(kBands) / beyondSquared;
+        bandTop = beyondSquared;
+        const double width = beyondSquared / static_cast<double>(kBands);
+        for (std::size_t k = 0; k < kBands; ++k) {
+            const double sLow = std::max(0.0, (static_cast<double>(k) - 1.0) * width);
+            const double sHigh = std::min(beyondSquared, (static_cast<double>(k) + 2.0) * width);
+            const float rhoLow = std::nextafter(static_cast<float>(std::sqrt(sLow)), 0.0f);
+            const float rhoHigh = std::nextafter(static_cast<float>(std::sqrt(sHigh)), INFINITY);
+            float low = profileCrossings.lowest(rhoLow, rhoHigh);
+            // A ray nearer the axis than every element is cut from the base.
+            if (narrowest > rhoLow) low = std::min(low, 0.0f);
+            bandLow[k] = low > zLow ? low : zLow;
+        }
+    }
 }
 
 void RevolutionParallelCutter::setDirection(const Vector3f& u) { upward = u.z() > 0.0f; }
@@ -230,32 +248,39 @@ bool RevolutionParallelCutter::missesRow(const Vector3f& start, const Vector3f& 
     return std::fabs(start[0]) > widest * 1.0001f;
 }
 
-bool RevolutionParallelCutter::cut(Dexel& dexel, const Vector3f& o) const {
+inline bool RevolutionParallelCutter::cutRay(Dexel& dexel, const Vector3f& o) const {
     const float ox = o.x(), oy = o.y(), oz = o.z();
     // Squares of floats are exact in double: a ray this far out has a
     // hypot beyond the widest radius and would be passed over below. Rows
     // cross the tool's circle in runs, so this test is settled in runs too.
     const double x = ox, y = oy;
-    if (x * x + y * y > beyondSquared) return false;
+    const double s = x * x + y * y;
+    if (s > beyondSquared) return false;
     // Every interval below lies within the span of the crossing heights
-    // (rounding is monotonic), and one that changes the ray implies that the
-    // span changes it: most rays lose nothing and are settled here, before
-    // any crossing is worked out.
+    // (rounding is monotonic), from the lowest of the ray's band of
+    // distances up, and one that changes the ray implies that the span
+    // changes it: most rays lose nothing and are settled here, before any
+    // crossing is worked out.
     if (spanKnown) {
-        const float lowT = upward ? zLow - oz : oz - zHigh;
-        const float highT = upward ? zHigh - oz : oz - zLow;
+        float low = zLow;
+        if (s <= bandTop) low = bandLow[std::min(static_cast<std::size_t>(s * bandScale), kBands - 1)];
+        const float lowT = upward ? low - oz : oz - zHigh;
+        const float highT = upward ? zHigh - oz : oz - low;
         if (!dexel.data->wouldChange(lowT, highT)) return false;
     }
-    const float rho = std::hypot(ox, oy);
+    return cutAt(dexel, ox, oy, oz);
+}
+
+bool RevolutionParallelCutter::cutAt(Dexel& dexel, float ox, float oy, float oz) const {
+    const float rho = axisDistance(ox, oy);
     if (!(widest > rho)) return false;
     if (narrowest > rho) {
         const Vector3f up(0.0f, 0.0f, 1.0f);
         if (upward) return subtractInterval(dexel, -oz, up, height - oz, -up);
         return subtractInterval(dexel, oz - height, -up, oz, up);
     }
-    crossings.clear();
-    getSolutions(profile, crossings, rho);
-    const std::size_t n = crossings.size();
+    Solution* const first = crossings.data();
+    const std::size_t n = static_cast<std::size_t>(profileCrossings.at(rho, first) - first);
     if (n == 0 || n % 2 != 0) return false;
     auto normal = [&](const Solution& s) { return crossingNormal(ox, oy, s.nr, s.nz); };
     // Most intervals remove nothing: settle those before working out the
@@ -275,6 +300,22 @@ bool RevolutionParallelCutter::cut(Dexel& dexel, const Vector3f& o) const {
         }
     }
     return changed;
+}
+
+bool RevolutionParallelCutter::cut(Dexel& dexel, const Vector3f& o) const { return cutRay(dexel, o); }
+
+void RevolutionParallelCutter::cutPieces(Dexel& dexel, const Vector3f& step, const Vector3f& originStep,
+                                         RowPiece* pieces, std::size_t count) const {
+    for (std::size_t p = 0; p < count; ++p) {
+        RowPiece& piece = pieces[p];
+        if (missesRow(piece.start, step)) {
+            dexel.origin = piece.origin;
+            piece.result = RowCut{};
+            continue;
+        }
+        piece.result = walkRow(dexel, piece.origin, originStep, piece.rays, piece.count, piece.start, step,
+                               [&](const Vector3f& o) { return cutRay(dexel, o); });
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 // testers band by band). The solid spans heights 0 to H, its base on z = 0;
 // at each height it is the full disc out to the profile's radius there.
 
+#include <array>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -82,10 +83,19 @@ public:
     // A row along y whose x alone puts it clearly beyond the widest radius
     // misses.
     bool missesRow(const Eigen::Vector3f& start, const Eigen::Vector3f& step) const override;
+    // Each piece as cutRow does, its rays cut without a call through the
+    // vtable apiece.
+    void cutPieces(Dexel& dexel, const Eigen::Vector3f& step, const Eigen::Vector3f& originStep, RowPiece* pieces,
+                   std::size_t count) const override;
     void setDirection(const Eigen::Vector3f& u) override;
 
 private:
-    const parametric::J2DProfileList& profile;
+    // cut(), for the walks of both: the checks that settle most rays, then
+    // cutAt() for the rays they leave.
+    bool cutRay(Dexel& dexel, const Eigen::Vector3f& o) const;
+    bool cutAt(Dexel& dexel, float ox, float oy, float oz) const;
+
+    ProfileCrossings profileCrossings;
     float height, widest, narrowest;
     // A squared distance from the axis (in double) beyond which no ray is
     // cut; infinite when the widest radius gives none.
@@ -95,8 +105,15 @@ private:
     // numbers do not allow such bounds, spanKnown is false.
     bool spanKnown = false;
     float zLow = 0.0f, zHigh = 0.0f;
-    // The profile crossings of the ray being cut: working storage kept
-    // between rays so that a ray allocates nothing.
+    // Tighter lower ends of that span by squared distance from the axis:
+    // band k holds the rays whose x * x + y * y (in double) times bandScale
+    // falls in [k, k + 1), up to bandTop; none when bandTop is negative.
+    static constexpr std::size_t kBands = 256;
+    std::array<float, kBands> bandLow{};
+    double bandScale = 0.0, bandTop = -1.0;
+    // The profile crossings of the ray being cut: working storage, room for
+    // as many as any ray gives, kept between rays so that a ray allocates
+    // nothing.
     mutable std::vector<Solution> crossings;
     bool upward = true;
 };

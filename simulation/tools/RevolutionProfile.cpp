@@ -16,8 +16,8 @@ using parametric::JA2DProfile;
 namespace {
 
 // The faces of a flat step of the profile at the element's start height y0.
-void openAtBase(float y0, std::vector<Solution>& out) { out.push_back({y0, 0.0f, -1.0f}); }
-void closeAtBase(float y0, std::vector<Solution>& out) { out.push_back({y0, 0.0f, 1.0f}); }
+void openAtBase(float y0, Solution*& out) { *out++ = {y0, 0.0f, -1.0f}; }
+void closeAtBase(float y0, Solution*& out) { *out++ = {y0, 0.0f, 1.0f}; }
 
 // sqrt of a difference that rounding may push just below zero.
 float rootOfDifference(float v) { return std::sqrt(std::max(0.0f, v)); }
@@ -87,7 +87,7 @@ ProfileRadii::ProfileRadii(const parametric::J2DProfileList& profile) : profile_
 float ProfileRadii::lookUp(float y, Normal2D& n) const {
     std::uint32_t bits;
     std::memcpy(&bits, &y, sizeof bits);
-    Entry& e = entries_[(bits * 2654435761u) >> 24];
+    Entry& e = entries_[slot(bits)];
     if (!e.filled || e.bits != bits) {
         e.n = Normal2D();
         e.r = getProfileRay(profile_, y, e.n);
@@ -98,78 +98,141 @@ float ProfileRadii::lookUp(float y, Normal2D& n) const {
     return e.r;
 }
 
+RisingElement RisingElement::of(const J2DLine& line) {
+    RisingElement e;
+    e.y0 = line.p0.y;
+    e.y1 = line.p1.y;
+    e.xMin = line.getXMin();
+    e.xMax = line.getXMax();
+    e.x0 = line.p0.x;
+    e.dx = line.direction.x();
+    e.dy = line.direction.y();
+    return e;
+}
+
+RisingElement RisingElement::of(const J2DArc& arc) {
+    RisingElement e;
+    e.arc = true;
+    e.y0 = arc.p0.y;
+    e.y1 = arc.p1.y;
+    e.xMin = arc.getXMin();
+    e.xMax = arc.getXMax();
+    e.cx = arc.center.x;
+    e.cy = arc.center.y;
+    e.r = arc.radius;
+    e.r2 = arc.radius * arc.radius;
+    return e;
+}
+
 void getSolutions(const J2DLine* line, float rho, bool& inside, std::vector<Solution>& out) {
-    const float y0 = line->p0.y;
-    if (rho > line->getXMax()) {
+    getSolutions(RisingElement::of(*line), rho, inside, out);
+}
+
+void getSolutions(const J2DArc* arc, float rho, bool& inside, std::vector<Solution>& out) {
+    getSolutions(RisingElement::of(*arc), rho, inside, out);
+}
+
+namespace {
+
+// The height at which a line crosses the distance rho from the axis.
+float lineHeight(const RisingElement& line, float rho) {
+    return line.y0 + ((rho - line.x0) / line.dx) * line.dy;
+}
+
+// How far an arc's crossings lie above and below its centre at the offset q
+// from the centre's distance.
+float arcRise(const RisingElement& arc, float q) { return rootOfDifference(arc.r2 - q * q); }
+
+void lineCrossings(const RisingElement& line, float rho, bool& inside, Solution*& out) {
+    const float y0 = line.y0;
+    if (rho > line.xMax) {
         if (inside) closeAtBase(y0, out);
         inside = false;
-    } else if (line->getXMin() >= rho) {
+    } else if (line.xMin >= rho) {
         if (!inside) openAtBase(y0, out);
         inside = true;
     } else {
-        const float x0 = line->p0.x;
-        const float dx = line->direction.x(), dy = line->direction.y();
-        const Solution s{y0 + ((rho - x0) / dx) * dy, dy, -dx};
+        const float x0 = line.x0;
+        const float dx = line.dx, dy = line.dy;
+        const Solution s{lineHeight(line, rho), dy, -dx};
         if (rho - x0 > 0.0f) {  // the element moves outward through rho
             if (inside) closeAtBase(y0, out);
-            out.push_back(s);
+            *out++ = s;
             inside = true;
         } else {
             if (!inside) openAtBase(y0, out);
-            out.push_back(s);
+            *out++ = s;
             inside = false;
         }
     }
 }
 
-void getSolutions(const J2DArc* arc, float rho, bool& inside, std::vector<Solution>& out) {
-    const float y0 = arc->p0.y;
-    if (rho >= arc->getXMax()) {
+void arcCrossings(const RisingElement& arc, float rho, bool& inside, Solution*& out) {
+    const float y0 = arc.y0;
+    if (rho >= arc.xMax) {
         if (inside) closeAtBase(y0, out);
         inside = false;
         return;
     }
-    if (arc->getXMin() >= rho) {
+    if (arc.xMin >= rho) {
         if (!inside) openAtBase(y0, out);
         inside = true;
         return;
     }
-    const float R = arc->radius;
-    const float q = rho - arc->center.x;
-    const float g = rootOfDifference(R * R - q * q);
-    const float lo = arc->center.y - g, hi = arc->center.y + g;
+    const float R = arc.r;
+    const float q = rho - arc.cx;
+    const float g = arcRise(arc, q);
+    const float lo = arc.cy - g, hi = arc.cy + g;
     const float nr = std::fabs(q) / R, nz = g / R;
     if (y0 > lo) {  // only the upper crossing lies on the element
         if (q > 0.0f) {
             if (!inside) openAtBase(y0, out);
-            out.push_back({hi, nr, nz});
+            *out++ = {hi, nr, nz};
             inside = false;
         } else {
             if (inside) closeAtBase(y0, out);
-            out.push_back({hi, nr, -nz});
+            *out++ = {hi, nr, -nz};
             inside = true;
         }
-    } else if (hi > arc->p1.y) {  // only the lower one
+    } else if (hi > arc.y1) {  // only the lower one
         if (q > 0.0f) {
             if (inside) closeAtBase(y0, out);
-            out.push_back({lo, nr, -nz});
+            *out++ = {lo, nr, -nz};
             inside = true;
         } else {
             if (!inside) openAtBase(y0, out);
-            out.push_back({lo, nr, nz});
+            *out++ = {lo, nr, nz};
             inside = false;
         }
     } else if (q > 0.0f) {
         if (inside) closeAtBase(y0, out);
-        out.push_back({lo, nr, -nz});
-        out.push_back({hi, nr, nz});
+        *out++ = {lo, nr, -nz};
+        *out++ = {hi, nr, nz};
         inside = false;
     } else {
         if (!inside) openAtBase(y0, out);
-        out.push_back({lo, nr, nz});
-        out.push_back({hi, nr, -nz});
+        *out++ = {lo, nr, nz};
+        *out++ = {hi, nr, -nz};
         inside = true;
     }
+}
+
+// The crossings of one element, written from `out` on (three at most).
+inline void crossings(const RisingElement& e, float rho, bool& inside, Solution*& out) {
+    if (e.arc)
+        arcCrossings(e, rho, inside, out);
+    else
+        lineCrossings(e, rho, inside, out);
+}
+
+}  // namespace
+
+void getSolutions(const RisingElement& e, float rho, bool& inside, std::vector<Solution>& out) {
+    const std::size_t n = out.size();
+    out.resize(n + ProfileCrossings::kPerElement);
+    Solution* end = out.data() + n;
+    crossings(e, rho, inside, end);
+    out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 void getSolutions(const parametric::J2DProfileList& profile, std::vector<Solution>& out, float rho) {
@@ -182,6 +245,91 @@ void getSolutions(const parametric::J2DProfileList& profile, std::vector<Solutio
             getSolutions(static_cast<const J2DArc*>(e), rho, inside, out);
     }
     if (inside && !profile.empty()) out.push_back({profile.back()->p1.y, 0.0f, 1.0f});
+}
+
+ProfileCrossings::ProfileCrossings(const parametric::J2DProfileList& profile) {
+    for (const JA2DProfile* e : profile) {
+        if (!isRising(*e)) continue;
+        if (typeid(*e) == typeid(J2DLine))
+            elements_.push_back(RisingElement::of(*static_cast<const J2DLine*>(e)));
+        else if (typeid(*e) == typeid(J2DArc))
+            elements_.push_back(RisingElement::of(*static_cast<const J2DArc*>(e)));
+    }
+    closes_ = !profile.empty();
+    if (closes_) top_ = profile.back()->p1.y;
+}
+
+float ProfileCrossings::lowest(float rhoLow, float rhoHigh) const {
+    // Each step of the crossing arithmetic rounds monotonically: a line's
+    // height moves one way with rho, and an arc's lower crossing one way on
+    // each side of its centre's distance (its upper one lies above the
+    // centre). The extremes over the range lie at its ends, or at the
+    // centre's distance, evaluated as the crossings are. An element's start
+    // height counts where some branch the range allows, with some state the
+    // line can be in on reaching it, puts a flat step there. Every test
+    // below is "not ruled out": a NaN leaves a branch possible.
+    float low = top_;
+    bool bounded = true;
+    auto take = [&](float z) {
+        bounded = bounded && !std::isnan(z);
+        low = std::min(low, z);
+    };
+    bool canOut = true, canIn = false;  // the states the line may be in
+    for (const RisingElement& e : elements_) {
+        bool step = false, nextOut = false, nextIn = false;
+        if (e.arc) {
+            const bool beyond = !(rhoHigh < e.xMax), within = !(e.xMin < rhoLow);
+            const bool crosses = !(rhoLow >= e.xMax || rhoHigh <= e.xMin);
+            step = (beyond && canIn) || (within && canOut);
+            nextOut = beyond;
+            nextIn = within;
+            if (crosses) {
+                float lowest = INFINITY;
+                auto lower = [&](float q) {
+                    const float z = e.cy - arcRise(e, q);
+                    bounded = bounded && !std::isnan(z);
+                    lowest = std::min(lowest, z);
+                };
+                lower(rhoLow - e.cx);
+                lower(rhoHigh - e.cx);
+                if (rhoLow - e.cx <= 0.0f && rhoHigh - e.cx >= 0.0f) lower(0.0f);
+                take(lowest);
+                const bool outward = !(rhoHigh - e.cx <= 0.0f), inward = !(rhoLow - e.cx > 0.0f);
+                const bool upperOnly = !(e.y0 <= lowest);
+                // Both crossings or the lower one alone: closes an inside
+                // line going out, opens an outside one coming in; the upper
+                // one alone the other way round.
+                step = step || (outward && canIn) || (inward && canOut) || (upperOnly && outward && canOut) ||
+                       (upperOnly && inward && canIn);
+                nextOut = nextIn = true;
+            }
+        } else {
+            const bool beyond = !(rhoHigh <= e.xMax), within = !(e.xMin < rhoLow);
+            const bool crosses = !(rhoLow > e.xMax || rhoHigh <= e.xMin);
+            step = (beyond && canIn) || (within && canOut);
+            nextOut = beyond;
+            nextIn = within;
+            if (crosses) {
+                take(lineHeight(e, rhoLow));
+                take(lineHeight(e, rhoHigh));
+                const bool outward = !(rhoHigh - e.x0 <= 0.0f), inward = !(rhoLow - e.x0 > 0.0f);
+                step = step || (outward && canIn) || (inward && canOut);
+                nextIn = nextIn || outward;
+                nextOut = nextOut || inward;
+            }
+        }
+        if (step) take(e.y0);
+        canOut = nextOut;
+        canIn = nextIn;
+    }
+    return bounded ? low : NAN;
+}
+
+Solution* ProfileCrossings::at(float rho, Solution* out) const {
+    bool inside = false;
+    for (const RisingElement& e : elements_) crossings(e, rho, inside, out);
+    if (inside && closes_) *out++ = {top_, 0.0f, 1.0f};
+    return out;
 }
 
 }  // namespace modifier

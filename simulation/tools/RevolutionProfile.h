@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "geometry/J2DArc.h"
@@ -26,6 +27,16 @@ struct Solution {
     float nr = 0.0f;
     float nz = 0.0f;
 };
+
+// std::hypot(x, y), worked out as the C library does for finite floats: the
+// squares are exact in double, their sum rounds once, its root to double and
+// then to float. Other arguments go to the library itself.
+inline float axisDistance(float x, float y) {
+    const double dx = x, dy = y;
+    const double s = dx * dx + dy * dy;
+    if (std::isfinite(s)) return static_cast<float>(std::sqrt(s));
+    return std::hypot(x, y);
+}
 
 // Whether the element rises: its end lies strictly above its start. Only
 // rising elements bound the solid radially.
@@ -53,17 +64,26 @@ public:
         float low, high, radius;
     };
     Wall wall() const { return {wallLow_, wallHigh_, wallRadius_}; }
+    // Inline up to a remembered height; a height not remembered is looked
+    // up out of line.
     float at(float y, Normal2D& n) const {
         if (y > wallLow_ && y <= wallHigh_) {
             n = {1.0f, 0.0f};
             return wallRadius_;
         }
+        std::uint32_t bits;
+        std::memcpy(&bits, &y, sizeof bits);
+        const Entry& e = entries_[slot(bits)];
+        if (e.filled && e.bits == bits) {
+            n = e.n;
+            return e.r;
+        }
         return lookUp(y, n);
     }
 
 private:
+    static std::size_t slot(std::uint32_t bits) { return (bits * 2654435761u) >> 24; }
     float lookUp(float y, Normal2D& n) const;
-
 
     struct Entry {
         std::uint32_t bits = 0;  // the height's bit pattern
@@ -80,6 +100,20 @@ private:
     float reach_ = INFINITY;
 };
 
+// A rising element reduced to the numbers its crossings take, its extent
+// from the axis worked out once: a line from (x0, y0) along the unit (dx,
+// dy), or an arc about (cx, cy) of radius r (r2 = r * r) from height y0 to y1.
+struct RisingElement {
+    bool arc = false;
+    float y0 = 0.0f, y1 = 0.0f;
+    float xMin = 0.0f, xMax = 0.0f;
+    float x0 = 0.0f, dx = 0.0f, dy = 0.0f;
+    float cx = 0.0f, cy = 0.0f, r = 0.0f, r2 = 0.0f;
+
+    static RisingElement of(const parametric::J2DLine& line);
+    static RisingElement of(const parametric::J2DArc& arc);
+};
+
 // Appends, in ascending height, the crossings of the line at distance rho
 // from the axis with one element. `inside` tells whether the line is inside
 // the solid just below the element's start, and on return just below its
@@ -87,9 +121,35 @@ private:
 // an axial normal.
 void getSolutions(const parametric::J2DLine* line, float rho, bool& inside, std::vector<Solution>& out);
 void getSolutions(const parametric::J2DArc* arc, float rho, bool& inside, std::vector<Solution>& out);
+void getSolutions(const RisingElement& e, float rho, bool& inside, std::vector<Solution>& out);
 
 // Appends every crossing of the line at distance rho with the whole solid,
 // bottom up, the top face included when the line reaches it inside.
 void getSolutions(const parametric::J2DProfileList& profile, std::vector<Solution>& out, float rho);
+
+// getSolutions of one profile with its rising elements reduced once: the
+// same crossings, bit for bit, without asking the elements anything per
+// line. The profile must stay as it is for the object's life.
+class ProfileCrossings {
+public:
+    // No element gives more crossings than this.
+    static constexpr std::size_t kPerElement = 3;
+
+    explicit ProfileCrossings(const parametric::J2DProfileList& profile);
+    // Room for the crossings of any line: at() writes no more.
+    std::size_t capacity() const { return kPerElement * elements_.size() + 1; }
+    // Writes the crossings from `out` on; returns the end of those written.
+    Solution* at(float rho, Solution* out) const;
+    // No crossing at() gives for a distance in [rhoLow, rhoHigh] lies
+    // below this (rounding included); NaN when the numbers allow no bound.
+    float lowest(float rhoLow, float rhoHigh) const;
+
+private:
+    std::vector<RisingElement> elements_;
+    // Whether the profile has a last element, and its end height: the top
+    // face a line still inside there crosses.
+    bool closes_ = false;
+    float top_ = 0.0f;
+};
 
 }  // namespace modifier

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "geometry/Numeric.h"
 #include "simulation/tools/RevolutionCutters.h"
 
 namespace modifier {
@@ -17,16 +18,26 @@ const Vector3f kTop(-1.0f, 0.0f, 0.0f);  // on x = H
 // The node normal of a crossing of the strip's side wall y = sigma * r(x).
 Vector3f wallNormal(const Solution& s, float sigma) { return Vector3f(-s.nz, -sigma * s.nr, 0.0f); }
 
-// The crossings of the line |y| = a of the strip, with the side of the ray.
-bool stripCrossings(const parametric::J2DProfileList& profile, float oy, std::vector<Solution>& out, float& sigma) {
-    getSolutions(profile, out, std::fabs(oy));
+// The crossings of the line |y| = a of the strip, written from `out` on (room
+// for as many as any line gives), their count in n, with the side of the ray.
+bool stripCrossings(const ProfileCrossings& profile, float oy, Solution* out, std::size_t& n, float& sigma) {
+    n = static_cast<std::size_t>(profile.at(std::fabs(oy), out) - out);
     sigma = oy > 0.0f ? 1.0f : -1.0f;
-    return !out.empty() && out.size() % 2 == 0;
+    return n != 0 && n % 2 == 0;
+}
+
+// Cutter::cutPieces of a swept cutter, its rays cut by C::cut directly.
+template <typename C>
+void cutPiecesDirectly(const C& cutter, Dexel& dexel, const Vector3f& step, const Vector3f& originStep,
+                       RowPiece* pieces, std::size_t count) {
+    for (std::size_t p = 0; p < count; ++p) {
+        RowPiece& piece = pieces[p];
+        piece.result = walkRow(dexel, piece.origin, originStep, piece.rays, piece.count, piece.start, step,
+                               [&](const Vector3f& o) { return cutter.C::cut(dexel, o); });
+    }
 }
 
 }  // namespace
-
-bool posOutside(float v, float max) { return v < 0.0f || v > max; }
 
 void initCap(float& tLo, float& tHi, Vector3f& nLo, Vector3f& nHi, float o, float len, float u, bool positive) {
     if (positive) {
@@ -62,6 +73,11 @@ bool cutWithSolution(Dexel& dexel, float tLo, float tHi, const Vector3f& nLo, co
 XCutter::XCutter(const parametric::J2DProfileList& profile, float height, float widest, float narrowest)
     : RevolutionSweptCutter(profile), height(height), widest(widest), narrowest(narrowest) {}
 
+void XCutter::cutPieces(Dexel& dexel, const Vector3f& step, const Vector3f& originStep, RowPiece* pieces,
+                        std::size_t count) const {
+    cutPiecesDirectly(*this, dexel, step, originStep, pieces, count);
+}
+
 bool XCutter::cut(Dexel& dexel, const Vector3f& o) const {
     if (posOutside(o.z(), length)) return false;
     const float a = std::fabs(o.y());
@@ -70,11 +86,10 @@ bool XCutter::cut(Dexel& dexel, const Vector3f& o) const {
         if (upward) return subtractInterval(dexel, -o.x(), kBase, height - o.x(), kTop);
         return subtractInterval(dexel, o.x() - height, kTop, o.x(), kBase);
     }
-    std::vector<Solution>& c = crossings;
-    c.clear();
+    const Solution* c = crossings.data();
+    std::size_t n;
     float sigma;
-    if (!stripCrossings(profile, o.y(), c, sigma)) return false;
-    const std::size_t n = c.size();
+    if (!stripCrossings(profileCrossings, o.y(), crossings.data(), n, sigma)) return false;
     bool changed = false;
     for (std::size_t i = 0; i < n; i += 2) {
         if (upward) {
@@ -91,6 +106,11 @@ bool XCutter::cut(Dexel& dexel, const Vector3f& o) const {
 YCutter::YCutter(const parametric::J2DProfileList& profile, float height)
     : RevolutionSweptCutter(profile), height(height) {}
 
+void YCutter::cutPieces(Dexel& dexel, const Vector3f& step, const Vector3f& originStep, RowPiece* pieces,
+                        std::size_t count) const {
+    cutPiecesDirectly(*this, dexel, step, originStep, pieces, count);
+}
+
 bool YCutter::cut(Dexel& dexel, const Vector3f& o) const {
     if (posOutside(o.x(), height) || posOutside(o.z(), length)) return false;
     Normal2D n;
@@ -102,6 +122,41 @@ bool YCutter::cut(Dexel& dexel, const Vector3f& o) const {
 
 ZCutter::ZCutter(const parametric::J2DProfileList& profile, float height)
     : RevolutionSweptCutter(profile), height(height) {}
+
+void ZCutter::cutPieces(Dexel& dexel, const Vector3f& step, const Vector3f& originStep, RowPiece* pieces,
+                        std::size_t count) const {
+    // As cut(), ray by ray: rays that share their start's z bits share the
+    // travel interval, whose ends are built once for the first ray it
+    // changes among them.
+    const Vector3f up(0.0f, 0.0f, 1.0f);
+    for (std::size_t p = 0; p < count; ++p) {
+        RowPiece& piece = pieces[p];
+        bool built = false;
+        float builtZ = 0.0f;
+        DexelData::PieceEnds ends;
+        piece.result = walkRow(dexel, piece.origin, originStep, piece.rays, piece.count, piece.start, step,
+                               [&](const Vector3f& o) {
+                                   if (posOutside(o.x(), height)) return false;
+                                   Normal2D n;
+                                   const float r = radii.at(o.x(), n);
+                                   if (!(r > 0.0f) || std::fabs(o.y()) > r) return false;
+                                   const float t1 = upward ? -o.z() : o.z() - length;
+                                   const float t2 = upward ? length - o.z() : o.z();
+                                   if (!(t2 > t1)) return false;
+                                   if (!built || !geom::sameBits(o.z(), builtZ)) {
+                                       DexelNode entry, exit;
+                                       entry.height = t1;
+                                       entry.normal = upward ? up : Vector3f(-up);
+                                       exit.height = t2;
+                                       exit.normal = upward ? Vector3f(-up) : up;
+                                       ends = DexelData::PieceEnds(entry, exit, dexel);
+                                       built = true;
+                                       builtZ = o.z();
+                                   }
+                                   return dexel.data->update(ends, dexel);
+                               });
+    }
+}
 
 bool ZCutter::cut(Dexel& dexel, const Vector3f& o) const {
     if (posOutside(o.x(), height)) return false;
@@ -124,6 +179,11 @@ void XZCutter::setDirection(const Vector3f& u) {
     zUp = uz > 0.0f;
 }
 
+void XZCutter::cutPieces(Dexel& dexel, const Vector3f& step, const Vector3f& originStep, RowPiece* pieces,
+                         std::size_t count) const {
+    cutPiecesDirectly(*this, dexel, step, originStep, pieces, count);
+}
+
 bool XZCutter::cut(Dexel& dexel, const Vector3f& o) const {
     const float a = std::fabs(o.y());
     if (!(widest > a)) return false;
@@ -131,11 +191,10 @@ bool XZCutter::cut(Dexel& dexel, const Vector3f& o) const {
     Vector3f nLo, nHi;
     initCap(tLo, tHi, nLo, nHi, o.z(), length, uz, zUp);
     if (!(narrowest > a)) {
-        std::vector<Solution>& c = crossings;
-    c.clear();
+        const Solution* c = crossings.data();
+        std::size_t n;
         float sigma;
-        if (!stripCrossings(profile, o.y(), c, sigma)) return false;
-        const std::size_t n = c.size();
+        if (!stripCrossings(profileCrossings, o.y(), crossings.data(), n, sigma)) return false;
         bool changed = false;
         for (std::size_t i = 0; i < n; i += 2) {
             const Solution& first = xUp ? c[i] : c[n - 1 - i];
@@ -162,6 +221,11 @@ void YZCutter::setDirection(const Vector3f& u) {
     uz = u.z();
     yUp = uy > 0.0f;
     zUp = uz > 0.0f;
+}
+
+void YZCutter::cutPieces(Dexel& dexel, const Vector3f& step, const Vector3f& originStep, RowPiece* pieces,
+                         std::size_t count) const {
+    cutPiecesDirectly(*this, dexel, step, originStep, pieces, count);
 }
 
 bool YZCutter::cut(Dexel& dexel, const Vector3f& o) const {

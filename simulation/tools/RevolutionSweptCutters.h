@@ -14,8 +14,8 @@
 
 namespace modifier {
 
-// True when v < 0 or v > max.
-bool posOutside(float v, float max);
+// True when v < 0 or v > max. Inline: the cutters ask it for every ray.
+inline bool posOutside(float v, float max) { return v < 0.0f || v > max; }
 
 // The distances at which a ray with start coordinate o and direction
 // component u crosses the slab 0 <= coordinate <= len, with the normals of
@@ -32,17 +32,21 @@ bool cutDexel(Dexel& dexel, float a0, float a1, const Eigen::Vector3f& na0, cons
 bool cutWithSolution(Dexel& dexel, float tLo, float tHi, const Eigen::Vector3f& nLo, const Eigen::Vector3f& nHi,
                      float ox, float ux, float sigma, const Solution& a, const Solution& b, bool& changed);
 
+// Each cutter walks the pieces of a row as Cutter::cutPieces does, its own
+// cut() called directly rather than through the vtable for every ray.
 class RevolutionSweptCutter : public Cutter {
 public:
     void setLength(float l) { length = l; }
 
 protected:
-    explicit RevolutionSweptCutter(const parametric::J2DProfileList& profile) : profile(profile), radii(profile) {}
+    explicit RevolutionSweptCutter(const parametric::J2DProfileList& profile)
+        : profileCrossings(profile), crossings(profileCrossings.capacity()), radii(profile) {}
 
-    const parametric::J2DProfileList& profile;
+    ProfileCrossings profileCrossings;  // the strip's crossings by distance
     float length = 1.0f;  // L, the travel
-    // The strip crossings of the ray being cut: working storage kept between
-    // rays so that a ray allocates nothing.
+    // The strip crossings of the ray being cut: working storage, room for as
+    // many as any ray gives, kept between rays so that a ray allocates
+    // nothing.
     mutable std::vector<Solution> crossings;
     ProfileRadii radii;  // the profile's radius by height
 };
@@ -52,6 +56,8 @@ class XCutter : public RevolutionSweptCutter {
 public:
     XCutter(const parametric::J2DProfileList& profile, float height, float widest, float narrowest);
     bool cut(Dexel& dexel, const Eigen::Vector3f& o) const override;
+    void cutPieces(Dexel& dexel, const Eigen::Vector3f& step, const Eigen::Vector3f& originStep, RowPiece* pieces,
+                   std::size_t count) const override;
     void setDirection(const Eigen::Vector3f& u) override { upward = u.x() > 0.0f; }
 
 private:
@@ -64,6 +70,8 @@ class YCutter : public RevolutionSweptCutter {
 public:
     YCutter(const parametric::J2DProfileList& profile, float height);
     bool cut(Dexel& dexel, const Eigen::Vector3f& o) const override;
+    void cutPieces(Dexel& dexel, const Eigen::Vector3f& step, const Eigen::Vector3f& originStep, RowPiece* pieces,
+                   std::size_t count) const override;
     void setDirection(const Eigen::Vector3f& u) override { upward = u.y() > 0.0f; }
 
 private:
@@ -76,6 +84,8 @@ class ZCutter : public RevolutionSweptCutter {
 public:
     ZCutter(const parametric::J2DProfileList& profile, float height);
     bool cut(Dexel& dexel, const Eigen::Vector3f& o) const override;
+    void cutPieces(Dexel& dexel, const Eigen::Vector3f& step, const Eigen::Vector3f& originStep, RowPiece* pieces,
+                   std::size_t count) const override;
     void setDirection(const Eigen::Vector3f& u) override { upward = u.z() > 0.0f; }
 
 private:
@@ -88,6 +98,8 @@ class XZCutter : public RevolutionSweptCutter {
 public:
     XZCutter(const parametric::J2DProfileList& profile, float height, float widest, float narrowest);
     bool cut(Dexel& dexel, const Eigen::Vector3f& o) const override;
+    void cutPieces(Dexel& dexel, const Eigen::Vector3f& step, const Eigen::Vector3f& originStep, RowPiece* pieces,
+                   std::size_t count) const override;
     void setDirection(const Eigen::Vector3f& u) override;
 
 private:
@@ -101,6 +113,8 @@ class YZCutter : public RevolutionSweptCutter {
 public:
     YZCutter(const parametric::J2DProfileList& profile, float height);
     bool cut(Dexel& dexel, const Eigen::Vector3f& o) const override;
+    void cutPieces(Dexel& dexel, const Eigen::Vector3f& step, const Eigen::Vector3f& originStep, RowPiece* pieces,
+                   std::size_t count) const override;
     void setDirection(const Eigen::Vector3f& u) override;
 
 private:
