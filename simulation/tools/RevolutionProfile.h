@@ -28,13 +28,16 @@ struct Solution {
     float nz = 0.0f;
 };
 
-// std::hypot(x, y), worked out as the C library does for finite floats: the
-// squares are exact in double, their sum rounds once, its root to double and
-// then to float. Other arguments go to the library itself.
+// std::hypot(x, y). The GNU C library works it out for finite floats as
+// here: the squares are exact in double, their sum rounds once, its root to
+// double and then to float; other arguments, and other C libraries, whose
+// roundings may differ, get the library call itself.
 inline float axisDistance(float x, float y) {
+#if defined(__GLIBC__)
     const double dx = x, dy = y;
     const double s = dx * dx + dy * dy;
     if (std::isfinite(s)) return static_cast<float>(std::sqrt(s));
+#endif
     return std::hypot(x, y);
 }
 
