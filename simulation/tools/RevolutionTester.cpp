@@ -186,6 +186,13 @@ int RevolutionLinearTester::profileTest(const Vector3f& o, CEquationSolution<2, 
     return count;
 }
 
+double RevolutionLinearTester::passRadius() const {
+    const double reach = RevolutionTester::passRadius();
+    return std::fabs(k) < geom::EPS16 ? std::max(reach, std::fabs(static_cast<double>(r0))) : reach;
+}
+
+double RevolutionLinearTester::passSlope() const { return std::fabs(k) < geom::EPS16 ? 0.0 : std::fabs(k); }
+
 bool RevolutionLinearTester::preCheck(std::vector<DexelNode>&, const Vector3f&, float, float, float, float, float,
                                       ray_state&) const {
     return true;

@@ -1,0 +1,132 @@
+// The skew cutter passes over a ray whose line keeps beyond the reach of
+// every band of the tool, without reading the ray. Held against the walk
+// through every band on rays whose lines pass the tool at all distances,
+// down to within a few float roundings of its widest radius, at all
+// angles to its axis: every ray passed over must be one that the walk
+// leaves exactly as it was.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iomanip>
+#include <random>
+#include <vector>
+
+#include "../RevolutionTestUtil.h"
+#include "simulation/tools/RevolutionCutters.h"
+
+namespace {
+
+using Eigen::Vector3d;
+using Eigen::Vector3f;
+using revtest::J2DProfileList;
+
+enum class Shape { ballNose, bullNose, coneAndArc, shank, random };
+
+void profileOf(Shape shape, std::mt19937& rng, J2DProfileList& p) {
+    switch (shape) {
+        case Shape::ballNose:
+            revtest::ballNose(p, 3.0f, 18.0f);
+            break;
+        case Shape::bullNose:
+            revtest::bullNose(p, 3.0f, 1.0f, 18.0f);
+            break;
+        case Shape::coneAndArc:  // a corner arc under a shank widening upwards
+            revtest::addLines(p, {{0, 0}, {1.5f, 0}});
+            revtest::addArc(p, {1.5f, 0}, {2, 0.5f}, 0.5f);
+            revtest::addLines(p, {{2, 0.5f}, {2.6f, 6}, {0, 6}});
+            break;
+        case Shape::shank:
+            revtest::cylinder(p, 2.5f, 12.0f);
+            break;
+        case Shape::random:
+            revtest::randomProfile(rng, p);
+            break;
+    }
+}
+
+float widestRising(const J2DProfileList& p) {
+    float widest = 0.0f;
+    for (const auto* e : p)
+        if (modifier::isRising(*e)) widest = std::max(widest, e->getXMax());
+    return widest;
+}
+
+// A unit direction at an angle to the axis drawn over the whole range the
+// skew cutter takes, with many nearly along and nearly across the axis.
+Vector3d direction(std::mt19937& rng) {
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const double phi = 6.283185307179586 * unit(rng);
+    double theta = 3.141592653589793 * unit(rng);
+    switch (rng() % 4) {
+        case 0: {  // nearly along the axis, either way
+            const double small = std::pow(10.0, -4.5 + 3.0 * unit(rng));
+            theta = rng() % 2 ? small : 3.141592653589793 - small;
+            break;
+        }
+        case 1:  // nearly across it
+            theta = 1.5707963267948966 + (rng() % 2 ? 1.0 : -1.0) * std::pow(10.0, -4.5 + 3.0 * unit(rng));
+            break;
+        default:
+            break;
+    }
+    return Vector3d(std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta));
+}
+
+TEST(RevolutionRadialPass, EveryRayPassedOverIsOneTheBandsLeaveUnchanged) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const Shape shapes[] = {Shape::ballNose, Shape::bullNose, Shape::coneAndArc, Shape::shank,
+                            Shape::random,   Shape::random,   Shape::random,     Shape::random};
+    long passed = 0, passedNearTheReach = 0;
+    for (const Shape shape : shapes) {
+        J2DProfileList p;
+        profileOf(shape, rng, p);
+        const auto cutter = revtest::skewCutter(p);
+        const double reach = widestRising(p), top = revtest::profileHeight(p);
+        for (int i = 0; i < 400000; ++i) {
+            const Vector3d ud = direction(rng);
+            const Vector3f u = ud.cast<float>().normalized();
+            if (std::fabs(u.z()) < 2.0f * 1.52587890625e-05f) continue;  // the skew cutter's least slope
+            // The line's closest approach to the axis, at a distance from a
+            // hundredth inside the reach to a tenth beyond it, most within
+            // a thousandth of it, down to a billionth.
+            const double rel = i % 4 == 0 ? 0.1 * (2.0 * unit(rng) - 0.1) : (rng() % 8 == 0 ? -1.0 : 1.0) *
+                                                                               std::pow(10.0, -9.0 + 6.0 * unit(rng));
+            const double d = reach * (1.0 + rel);
+            Vector3d across = Vector3d::UnitZ().cross(ud);
+            if (across.norm() < 1e-12) continue;
+            across.normalize();
+            const Vector3d closest = d * across + (top * (1.4 * unit(rng) - 0.2)) * Vector3d::UnitZ();
+            // Started up to far away, where the rounding of the float
+            // arithmetic of the walk grows with the start's magnitude.
+            const double backs[] = {0.0, 3.0, 20.0, 200.0, 2e3, 2e4, 2e5};
+            const double back = backs[rng() % 7] * (rng() % 2 ? 1.0 : -1.0);
+            const Vector3f o = (closest - back * ud).cast<float>();
+            cutter->setDirection(u);
+            if (!cutter->passesBy(o)) continue;
+            ++passed;
+            if (std::fabs(rel) < 1e-2) ++passedNearTheReach;
+            // Material all along the stretch of the ray near the tool.
+            const simtest::Interval material(static_cast<float>(back - 2.0 * top - 10.0),
+                                             static_cast<float>(back + 2.0 * top + 10.0));
+            modifier::DexelData ray;
+            simtest::fill(ray, {material});
+            modifier::Dexel dexel;
+            dexel.data = &ray;
+            dexel.direction = u;
+            const bool changed = cutter->cutEveryBand(dexel, o);
+            const std::vector<simtest::Interval> left = simtest::intervals(ray);
+            if (changed || left.size() != 1 || left[0] != material) {
+                ADD_FAILURE() << std::setprecision(9) << "a ray passed over loses material: o=" << o.transpose()
+                              << " u=" << u.transpose() << " line at " << d << " from the axis (reach " << reach
+                              << ")";
+                return;
+            }
+        }
+    }
+    EXPECT_GT(passed, 500000);
+    EXPECT_GT(passedNearTheReach, 100000);
+}
+
+}  // namespace
