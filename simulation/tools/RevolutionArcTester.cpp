@@ -73,9 +73,52 @@ RevolutionArcTester::RevolutionArcTester(const parametric::J2DArc* arc, float st
       cx(cx),
       cy(cy),
       c2(static_cast<double>(cx) * cx),
-      R2(static_cast<double>(ray) * ray) {}
+      R2(static_cast<double>(ray) * ray) {
+    // On the outer side of its circle: a rising arc lies on one side of it,
+    // the side of its chord's middle.
+    const double outward = (static_cast<double>(arc->p0.x) - cx) + (static_cast<double>(arc->p1.x) - cx);
+    bulgesOut = outward > 0.0 && cx > std::fabs(ray) * (1.0f + geom::EPS16) &&
+                static_cast<double>(cx) * cx > 8.0 * geom::EPS16;
+    radius0 = std::sqrt(static_cast<double>(x02));
+    radius1 = std::sqrt(static_cast<double>(x12));
+}
 
-void RevolutionArcTester::updateDirection() { inv = 1.0 / (uu * uu); }
+void RevolutionArcTester::updateDirection() {
+    inv = 1.0 / (uu * uu);
+    if (!bulgesOut) return;
+    // See keepsInside. The radii about an end of the band within which,
+    // and the heights beyond it within which, an accepted root may lie: the
+    // angle tolerance about the arc's ends, and the points of the circle
+    // whose radius lies within the distance tolerance of its centre's
+    // (taken for its top or bottom), or whose squared radius lies within the
+    // squared tolerance of the smallest: near its top or bottom, those lie
+    // within near^2 / R of its height.
+    const double e = geom::EPS16, R = std::fabs(static_cast<double>(ray));
+    const double near = e * (1.0 + R) + e / cx;
+    const double heights = 2.0 * (near * near / R + e * R + e);
+    // The ray's distance from the axis changes by at most `slope` per height.
+    const double slope = std::sqrt(mm) / std::fabs(dz);
+    insideMargin = 1e-5 * (1.0 + cx + R + std::max(std::fabs(y0), std::fabs(y1))) + 2.0 * near + slope * heights;
+}
+
+bool RevolutionArcTester::keepsInside(const Vector3f& o, float qEntry, float qExit) const {
+    // Let the ray's line stay within r - m of the axis at the band's ends,
+    // r the solid's radius there. Its distance from the axis is convex in
+    // the height and the solid's radius concave: their difference stays
+    // below -m over the whole band. Every root the arc's test accepts lies
+    // on its circle's surface (to within the rounding of a double root, far
+    // below m) at a point of the arc, or within `heights` of a band end at a
+    // radius within `near` of the solid's one there (the circle's top or
+    // bottom, the tolerances about the arc's ends); within `heights` of an
+    // end the line's distance moves by slope times that at most. The float
+    // squared distances given are those of points of the line to within a
+    // few ulps of the start's magnitude and their own: the margin covers
+    // all of these many times over, and no root is accepted.
+    if (!bulgesOut) return false;
+    const double m = insideMargin + 1e-5 * (std::fabs(o.x()) + std::fabs(o.y()) + std::fabs(o.z()));
+    const double a = (upward ? radius0 : radius1) - m, b = (upward ? radius1 : radius0) - m;
+    return a > 0.0 && b > 0.0 && qEntry <= a * a && qExit <= b * b;
+}
 
 bool RevolutionArcTester::onAxis() const {
     // The centre of an arc built from points on the axis lies there only up
@@ -191,7 +234,23 @@ bool RevolutionArcTester::preCheck(std::vector<DexelNode>& nodes, const Vector3f
         }
         return false;
     }
+    if (keepsInside(o, qEntry, qExit)) {
+        // Inside at both ends, with no crossing to solve for.
+        insideWithoutCrossing(nodes, o, hEntry, hExit, state);
+        return false;
+    }
     return true;
+}
+
+void RevolutionArcTester::insideWithoutCrossing(std::vector<DexelNode>& nodes, const Vector3f& o, float hEntry,
+                                                float hExit, ray_state& state) const {
+    BandCase b(*this, nodes, o, hEntry, hExit, state, sign());
+    if (b.mid(hEntry, hExit)) {
+        if (b.w) openAtEntry(nodes, o, hEntry);
+        state = ray_state::inside;
+    } else {
+        b.emitNone(false, false);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -262,11 +321,8 @@ void RevolutionArcTester::internoInterno(std::vector<DexelNode>& nodes, const Ve
         } else {
             b.nothing();
         }
-    } else if (b.mid(E, X)) {
-        if (b.w) openAtEntry(nodes, o, E);
-        state = ray_state::inside;
     } else {
-        b.emitNone(false, false);
+        insideWithoutCrossing(nodes, o, E, X, state);
     }
 }
 

@@ -1,9 +1,13 @@
-// The skew cutter passes over a ray whose line keeps beyond the reach of
-// every band of the tool, without reading the ray. Held against the walk
-// through every band on rays whose lines pass the tool at all distances,
-// down to within a few float roundings of its widest radius, at all
-// angles to its axis: every ray passed over must be one that the walk
-// leaves exactly as it was.
+// The shortcuts of the skew cutter by a ray's distance from the tool axis.
+// It passes over a ray whose line keeps beyond the reach of every band of
+// the tool, without reading the ray: held against the walk through every
+// band on rays whose lines pass the tool at all distances, down to within a
+// few float roundings of its widest radius, at all angles to its axis,
+// every ray passed over must be one that the walk leaves exactly as it was.
+// An arc band bulging outwards is settled without solving for crossings
+// when the ray keeps inside it by a margin at both of its ends: on rays
+// through its ends at all depths inside, no such band may hold a crossing
+// that the solve would accept.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +17,7 @@
 #include <vector>
 
 #include "../RevolutionTestUtil.h"
+#include "simulation/tools/RevolutionArcTester.h"
 #include "simulation/tools/RevolutionCutters.h"
 
 namespace {
@@ -127,6 +132,62 @@ TEST(RevolutionRadialPass, EveryRayPassedOverIsOneTheBandsLeaveUnchanged) {
     }
     EXPECT_GT(passed, 500000);
     EXPECT_GT(passedNearTheReach, 100000);
+}
+
+// Rays through the two end circles of a corner arc's band, at depths inside
+// the solid from a tenth of its radius down to a billionth of it.
+TEST(RevolutionRadialPass, AnArcBandSettledInsideHoldsNoAcceptedCrossing) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    long settled = 0, settledNearTheSurface = 0;
+    for (int profileIndex = 0; profileIndex < 12; ++profileIndex) {
+        J2DProfileList p;
+        if (profileIndex == 0) {
+            profileOf(Shape::bullNose, rng, p);
+        } else if (profileIndex == 1) {
+            profileOf(Shape::coneAndArc, rng, p);
+        } else {
+            const float R = static_cast<float>(0.8 + 1.7 * unit(rng));
+            revtest::bullNose(p, R, static_cast<float>(R * (0.2 + 0.6 * unit(rng))), 6.0f);
+        }
+        const parametric::J2DArc* arc = nullptr;
+        for (const auto* e : p)
+            if (const auto* a = dynamic_cast<const parametric::J2DArc*>(e)) arc = a;
+        ASSERT_NE(arc, nullptr);
+        const auto tester = modifier::RevolutionArcTester::build(arc);
+        const double y0 = arc->p0.y, y1 = arc->p1.y;
+        for (int i = 0; i < 150000; ++i) {
+            auto depth = [&] {
+                return rng() % 5 == 0 ? 0.3 * unit(rng) : std::pow(10.0, -9.0 + 8.0 * unit(rng));
+            };
+            const double sa = depth(), sb = depth();
+            const double pa = 6.283185307179586 * unit(rng), pb = pa + 6.283185307179586 * (unit(rng) - 0.5);
+            const double ra = arc->p0.x * (1.0 - sa), rb = arc->p1.x * (1.0 - sb);
+            const Vector3d a(ra * std::cos(pa), ra * std::sin(pa), y0), b(rb * std::cos(pb), rb * std::sin(pb), y1);
+            Vector3d ud = (b - a).normalized();
+            if (rng() % 2) ud = -ud;
+            const Vector3f u = ud.cast<float>().normalized();
+            if (std::fabs(u.z()) < 2.0f * 1.52587890625e-05f) continue;
+            const double backs[] = {0.0, 3.0, 20.0, 200.0};
+            const Vector3f o = (a - backs[rng() % 4] * (rng() % 2 ? 1.0 : -1.0) * ud).cast<float>();
+            tester->setDirection(u);
+            const float qa = tester->getAxisDistance2(o, arc->p0.y), qb = tester->getAxisDistance2(o, arc->p1.y);
+            const bool upward = u.z() > 0.0f;
+            if (!tester->keepsInside(o, upward ? qa : qb, upward ? qb : qa)) continue;
+            ++settled;
+            if (std::min(sa, sb) < 1e-2) ++settledNearTheSurface;
+            modifier::CEquationSolution<4, float> roots;
+            const int n = tester->profileTest(o, roots);
+            if (n != 0) {
+                ADD_FAILURE() << std::setprecision(9) << "a band settled inside holds " << n
+                              << " accepted crossings: o=" << o.transpose() << " u=" << u.transpose()
+                              << " depths " << sa << ", " << sb << " (profile " << profileIndex << ")";
+                return;
+            }
+        }
+    }
+    EXPECT_GT(settled, 100000);
+    EXPECT_GT(settledNearTheSurface, 50000);
 }
 
 }  // namespace
