@@ -395,14 +395,28 @@ void RevolutionSkewCutter::cutPieces(Dexel& dexel, const Vector3f& step, const V
     for (std::size_t p = 0; p < count; ++p) total += pieces[p].count;
     if (rowSpans.size() < total) rowSpans.resize(total);
     // A ray whose line passes the tool by is settled without reading its
-    // list at all; the starts advance as the walk below advances them.
+    // list at all. The starts the walk below reaches by adding `step` in
+    // float stray from start + n step by at most n half ulps of the largest
+    // coordinate met, per step: with that added to the radius, and the
+    // radius's margin taken for the largest start of the piece, a ray passed
+    // over here is one passesBy passes over.
+    const double stepX = step.x(), stepY = step.y(), stepZ = step.z();
+    const double acrossStep = stepX * lineDY - stepY * lineDX;
     RaySpan* span = rowSpans.data();
     for (std::size_t p = 0; p < count; ++p) {
-        Vector3f along = pieces[p].start;
-        for (std::size_t n = 0; n < pieces[p].count; ++n, ++span) {
-            span->changes = !passesBy(along);
-            if (span->changes) pieces[p].rays[n].prefetch();
-            along += step;
+        const Vector3f& first = pieces[p].start;
+        const double n = static_cast<double>(pieces[p].count);
+        const double x = first.x(), y = first.y(), z = first.z();
+        const double farX = std::fabs(x) + n * std::fabs(stepX), farY = std::fabs(y) + n * std::fabs(stepY),
+                     farZ = std::fabs(z) + n * std::fabs(stepZ);
+        const double stray = n * 6.0e-8 * (farX + farY + farZ);
+        const double r = passRadius + passGrowth * (passBase + farX + farY + farZ + 3.0 * stray) + 2.0 * stray;
+        const double limit = lineMM > 0.0 ? r * r * lineMM : std::numeric_limits<double>::infinity();
+        const double across = x * lineDY - y * lineDX;
+        for (std::size_t i = 0; i < pieces[p].count; ++i, ++span) {
+            const double a = across + static_cast<double>(i) * acrossStep;
+            span->changes = !(a * a > limit);
+            if (span->changes) pieces[p].rays[i].prefetch();
         }
     }
     span = rowSpans.data();

@@ -4,6 +4,10 @@
 // band on rays whose lines pass the tool at all distances, down to within a
 // few float roundings of its widest radius, at all angles to its axis,
 // every ray passed over must be one that the walk leaves exactly as it was.
+// A row of rays is passed over as a whole where each ray's line keeps
+// beyond that reach, though the walk reaches the rays' starts by adding the
+// step in float: rows whose lines sweep across the reach in steps of a few
+// float roundings, started far away, cut as pieces exactly as ray by ray.
 // An arc band bulging outwards is settled without solving for crossings
 // when the ray keeps inside it by a margin at both of its ends: on rays
 // through its ends at all depths inside, no such band may hold a crossing
@@ -188,6 +192,77 @@ TEST(RevolutionRadialPass, AnArcBandSettledInsideHoldsNoAcceptedCrossing) {
     }
     EXPECT_GT(settled, 100000);
     EXPECT_GT(settledNearTheSurface, 50000);
+}
+
+// Rows of rays nearly along the axis (where a line a rounding beyond the
+// reach is taken inside a whole band) and at all other angles, stepping
+// across the widest radius by up to a ten-thousandth, from starts near and
+// far: the pieces the cutter cuts together end exactly as the rays cut one
+// by one through every band.
+TEST(RevolutionRadialPass, RowsAcrossTheReachCutAsTheirRaysOneByOne) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const Shape shapes[] = {Shape::ballNose, Shape::bullNose, Shape::shank};
+    long rows = 0, changedRays = 0;
+    for (const Shape shape : shapes) {
+        J2DProfileList p;
+        profileOf(shape, rng, p);
+        const auto cutter = revtest::skewCutter(p);
+        const double reach = widestRising(p), top = revtest::profileHeight(p);
+        for (int row = 0; row < 3000; ++row) {
+            const double small = std::pow(10.0, -4.0 + 2.5 * unit(rng));
+            const double theta = row % 3 == 2 ? 1.5 * unit(rng) + 0.05 : (rng() % 2 ? small : 3.141592653589793 - small);
+            const double phi = 6.283185307179586 * unit(rng);
+            const Vector3d ud(std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta));
+            const Vector3f u = ud.cast<float>().normalized();
+            Vector3d across = Vector3d::UnitZ().cross(ud);
+            across.normalize();
+            const std::size_t count = 64 + rng() % 192;
+            const double pitch = reach * std::pow(10.0, -9.0 + 5.0 * unit(rng));
+            const double backs[] = {0.0, 20.0, 2e3};
+            const double back = backs[rng() % 3] * (rng() % 2 ? 1.0 : -1.0);
+            const Vector3d firstClosest =
+                (reach - pitch * (0.5 * count)) * across + (top * (1.2 * unit(rng) - 0.1)) * Vector3d::UnitZ();
+            const Vector3f start = (firstClosest - back * ud).cast<float>();
+            const Vector3f step = (pitch * across).cast<float>();
+            const simtest::Interval material(static_cast<float>(back - 2.0 * top - 10.0),
+                                             static_cast<float>(back + 2.0 * top + 10.0));
+            std::vector<modifier::DexelData> together(count), plain(count);
+            for (std::size_t n = 0; n < count; ++n) {
+                simtest::fill(together[n], {material});
+                simtest::fill(plain[n], {material});
+            }
+            cutter->setDirection(u);
+            modifier::Dexel dexel;
+            dexel.direction = u;
+            modifier::RowPiece piece{};
+            piece.start = start;
+            piece.origin = Vector3f::Zero();
+            piece.rays = together.data();
+            piece.count = count;
+            cutter->cutPieces(dexel, step, Vector3f::Zero(), &piece, 1);
+            Vector3f along = start;
+            bool any = false;
+            for (std::size_t n = 0; n < count; ++n, along += step) {
+                modifier::Dexel one;
+                one.direction = u;
+                one.origin = Vector3f::Zero();
+                one.data = &plain[n];
+                const bool changed = cutter->cutEveryBand(one, along);
+                any |= changed;
+                changedRays += changed;
+                if (simtest::intervals(together[n]) != simtest::intervals(plain[n])) {
+                    ADD_FAILURE() << std::setprecision(9) << "ray " << n << " of a row cut otherwise: start "
+                                  << start.transpose() << " step " << step.transpose() << " u " << u.transpose();
+                    return;
+                }
+            }
+            EXPECT_EQ(piece.result.any, any);
+            ++rows;
+        }
+    }
+    EXPECT_EQ(rows, 9000);
+    EXPECT_GT(changedRays, 10000);
 }
 
 }  // namespace
