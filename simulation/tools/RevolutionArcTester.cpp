@@ -234,11 +234,6 @@ bool RevolutionArcTester::preCheck(std::vector<DexelNode>& nodes, const Vector3f
         }
         return false;
     }
-    if (keepsInside(o, qEntry, qExit)) {
-        // Inside at both ends, with no crossing to solve for.
-        insideWithoutCrossing(nodes, o, hEntry, hExit, state);
-        return false;
-    }
     return true;
 }
 
@@ -258,6 +253,9 @@ void RevolutionArcTester::insideWithoutCrossing(std::vector<DexelNode>& nodes, c
 
 void RevolutionArcTester::internoInterno(std::vector<DexelNode>& nodes, const Vector3f& o, float, float hEntry,
                                          float hExit, ray_state& state) const {
+    // Inside by a margin at both ends: no crossing to solve for.
+    if (bulgesOut && keepsInside(o, getAxisDistance2(o, hEntry), getAxisDistance2(o, hExit)))
+        return insideWithoutCrossing(nodes, o, hEntry, hExit, state);
     CEquationSolution<4, float> r;
     const int n = profileTest(o, r);
     BandCase b(*this, nodes, o, hEntry, hExit, state, sign());

@@ -412,10 +412,11 @@ void RevolutionSkewCutter::cutPieces(Dexel& dexel, const Vector3f& step, const V
         const double stray = n * 6.0e-8 * (farX + farY + farZ);
         const double r = passRadius + passGrowth * (passBase + farX + farY + farZ + 3.0 * stray) + 2.0 * stray;
         const double limit = lineMM > 0.0 ? r * r * lineMM : std::numeric_limits<double>::infinity();
-        const double across = x * lineDY - y * lineDX;
-        for (std::size_t i = 0; i < pieces[p].count; ++i, ++span) {
-            const double a = across + static_cast<double>(i) * acrossStep;
-            span->changes = !(a * a > limit);
+        // The offsets are summed step by step in double: their drift, a few
+        // double roundings a ray, is lost in the float one above.
+        double across = x * lineDY - y * lineDX;
+        for (std::size_t i = 0; i < pieces[p].count; ++i, ++span, across += acrossStep) {
+            span->changes = !(across * across > limit);
             if (span->changes) pieces[p].rays[i].prefetch();
         }
     }
