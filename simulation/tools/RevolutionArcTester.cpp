@@ -120,6 +120,23 @@ bool RevolutionArcTester::keepsInside(const Vector3f& o, float qEntry, float qEx
     return a > 0.0 && b > 0.0 && qEntry <= a * a && qExit <= b * b;
 }
 
+bool RevolutionArcTester::endsNearTheSurface(const Vector3f& o, float hEntry, float hExit) const {
+    // The crossings' heights are rounded by a few ulps of the start's height
+    // and of their own, which moves them along a ray of slope uz by that
+    // over |uz|; the float distances at the band's ends by a few ulps of the
+    // magnitudes met. The margin covers both many times over.
+    const double hz = std::fabs(static_cast<double>(o.z())) + std::fabs(hEntry) + std::fabs(hExit);
+    const double margin =
+        1e-5 * (1.0 + std::sqrt(static_cast<double>(maxR2)) + hz + std::fabs(o.x()) + std::fabs(o.y())) +
+        1e-6 * hz / std::fabs(dz);
+    auto near = [&](float h, float p2) {
+        const double r = std::sqrt(static_cast<double>(p2)) + margin;
+        return static_cast<double>(getAxisDistance2(o, h)) <= r * r;
+    };
+    const bool up = upward;
+    return near(hEntry, up ? x02 : x12) && near(hExit, up ? x12 : x02);
+}
+
 bool RevolutionArcTester::onAxis() const {
     // The centre of an arc built from points on the axis lies there only up
     // to the rounding of its construction.
@@ -471,9 +488,13 @@ void RevolutionArcTester::esternoEsterno(std::vector<DexelNode>& nodes, const Ve
             else  // a grazing root, as for a line
                 b.emitNone(false, false);
         }
-    } else if (!clear && b.mid(E, X)) {
+    } else if (!clear && b.mid(E, X) && endsNearTheSurface(o, E, X)) {
         // As for a line: roots lost to the rounding at the band's ends, not
-        // a ray that only grazes the surface.
+        // a ray that only grazes the surface. A root of the torus elsewhere
+        // (on its part beyond the arc, or of its mirror circle) says nothing
+        // of the band's ends: a ray touching an arc that curves inwards at
+        // the band's middle, where the midpoint test may round inside,
+        // leaves the band far outside the tool at both ends.
         b.emitNone(true, true);
     } else {
         if (!b.w) closeAtEntry(nodes, o, E);

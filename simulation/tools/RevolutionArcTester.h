@@ -78,6 +78,10 @@ protected:
 private:
     // Whether the arc's centre lies on the axis, so that its surface is a sphere.
     bool onAxis() const;
+    // Whether the ray, where it meets the band's end planes, lies within a
+    // rounding margin of the element's end circles: only then may crossings
+    // lost to the rounding of the height test lie just beyond both ends.
+    bool endsNearTheSurface(const Eigen::Vector3f& o, float hEntry, float hExit) const;
     // The band's case with both ends inside when no crossing is accepted.
     void insideWithoutCrossing(std::vector<DexelNode>& nodes, const Eigen::Vector3f& o, float hEntry, float hExit,
                                ray_state& state) const;

@@ -1,0 +1,184 @@
+// Rays running nearly across the axis of a tilted tool of revolution that
+// touch an arc curving inwards (a cove) at the middle of its height band.
+// The band's end planes lie far apart along such a ray, and the ray is far
+// outside the tool at both of them; the arc's surface (a torus) is crossed
+// elsewhere, beyond the arc, and the touching pair of crossings is lost to
+// rounding. The skew cutter must not take the band's whole stretch then.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iomanip>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../RevolutionTestUtil.h"
+#include "simulation/tools/RevolutionCutters.h"
+
+namespace {
+
+using Eigen::Vector2d;
+using Eigen::Vector3d;
+using Eigen::Vector3f;
+using revtest::J2DProfileList;
+
+// Beyond the float rounding of a node's distance on rays started up to a few
+// hundred units from the tool, nearly across its axis.
+constexpr float kMargin = 2e-3f;
+
+// The first stretch the cutter takes from the full ray with an end outside
+// the tool grown by kMargin (its radius over the heights within kMargin),
+// described; or an empty string.
+std::string stretchOutsideTheTool(modifier::Cutter& cutter, const J2DProfileList& p, const Vector3f& o,
+                                  const Vector3f& u) {
+    const auto inTool = revtest::sweptBody(p, 0.0f, 0.0f);
+    for (const simtest::Interval& gone : revtest::removed(revtest::cutRay(cutter, o, u))) {
+        for (const float t : {gone.first, gone.second}) {
+            const Vector3d q = o.cast<double>() + double(t) * u.cast<double>();
+            if (!inTool(q.cast<float>(), kMargin)) {
+                std::ostringstream s;
+                s.precision(9);
+                s << "removed [" << gone.first << ", " << gone.second << "] reaches radius " << std::hypot(q.x(), q.y())
+                  << " at height " << q.z();
+                return s.str();
+            }
+        }
+    }
+    return {};
+}
+
+// A cove rising outwards from radius 1 to 2 (its centre at (2, 0)) under a
+// shank of radius 2; and a corner-rounding cutter, whose cove rises inwards
+// from (2, 1) to (1, 2) (its centre at (2, 2)) under a shank of radius 1.
+J2DProfileList coveOut() {
+    J2DProfileList p;
+    revtest::addLines(p, {{0, 0}, {1, 0}});
+    revtest::addArc(p, {1, 0}, {2, 1}, -1);
+    revtest::addLines(p, {{2, 1}, {2, 4}, {0, 4}});
+    return p;
+}
+
+J2DProfileList coveIn() {
+    J2DProfileList p;
+    revtest::addLines(p, {{0, 0}, {2, 0}, {2, 1}});
+    revtest::addArc(p, {2, 1}, {1, 2}, -1);
+    revtest::addLines(p, {{1, 2}, {1, 4}, {0, 4}});
+    return p;
+}
+
+// Rays in tool coordinates touching the cove from outside at its band's
+// middle height. Each once lost the whole band's stretch, reaching radii
+// from 5.2 to 222 against the tool's 2.
+struct CoveCase {
+    const char* what;
+    bool outwards;
+    Vector3f o, u;
+};
+
+const CoveCase kCoves[] = {
+    {"rising outwards, started 200 away", true, {-199.967667f, 3.82101989f, 1.37555611f},
+     {0.999683499f, -0.0247728582f, -0.00437778002f}},
+    {"rising outwards, started 20 away", true, {13.8859777f, -14.444211f, 0.645859361f},
+     {-0.651111305f, 0.758947194f, -0.00729296077f}},
+    {"rising outwards, steeper ray", true, {10.3678808f, 17.1124477f, 2.33186579f},
+     {-0.563376844f, -0.821107268f, -0.0915933028f}},
+    {"rising inwards, started 20 away", false, {-9.11245155f, -17.8412704f, 1.45096004f},
+     {0.504535198f, 0.863387704f, 0.00245199562f}},
+    {"rising inwards, started 200 away", false, {-199.10849f, 18.876009f, 1.95086098f},
+     {0.99498266f, -0.100022219f, -0.00225430448f}},
+    {"rising inwards, steeper ray", false, {-10.389658f, 16.9448071f, 3.42270541f},
+     {0.471111149f, -0.876819432f, -0.0961352736f}},
+};
+
+TEST(RevolutionSkewCove, ARayTouchingACoveKeepsItsMaterialOutsideTheTool) {
+    const J2DProfileList out = coveOut(), in = coveIn();
+    const auto outCutter = revtest::skewCutter(out), inCutter = revtest::skewCutter(in);
+    for (const CoveCase& c : kCoves) {
+        EXPECT_EQ(stretchOutsideTheTool(c.outwards ? *outCutter : *inCutter, c.outwards ? out : in, c.o, c.u), "")
+            << c.what;
+    }
+}
+
+// A random profile with a cove (rising outwards or inwards), or one of the
+// common shapes.
+void randomProfile(std::mt19937& rng, J2DProfileList& p, int kind) {
+    std::uniform_real_distribution<float> u(0.0f, 1.0f);
+    const float R = 0.8f + 1.7f * u(rng), H = R + 1.0f + 3.0f * u(rng), c = R * (0.2f + 0.5f * u(rng));
+    if (kind == 0) {
+        revtest::addLines(p, {{0, 0}, {R - c, 0}});
+        revtest::addArc(p, {R - c, 0}, {R, c}, -c);
+        revtest::addLines(p, {{R, c}, {R, H}, {0, H}});
+    } else if (kind == 1) {
+        const float h1 = H * (0.1f + 0.3f * u(rng));
+        revtest::addLines(p, {{0, 0}, {R, 0}, {R, h1}});
+        revtest::addArc(p, {R, h1}, {R - c, h1 + c}, -c);
+        revtest::addLines(p, {{R - c, h1 + c}, {R - c, H}, {0, H}});
+    } else {
+        revtest::randomProfile(rng, p);
+    }
+}
+
+// The element's point at height h in the profile plane, (radius, height),
+// and its outward unit normal there.
+void pointAndNormal(const parametric::JA2DProfile& e, double h, Vector2d& point, Vector2d& normal) {
+    point = Vector2d(e.getProfileRay(static_cast<float>(h)), h);
+    if (const auto* line = dynamic_cast<const parametric::J2DLine*>(&e)) {
+        normal = Vector2d(line->direction.y(), -line->direction.x());
+    } else {
+        const auto& arc = static_cast<const parametric::J2DArc&>(e);
+        normal = (point - Vector2d(arc.center.x, arc.center.y)).normalized() * (arc.ray > 0.0f ? 1.0 : -1.0);
+    }
+}
+
+// Random profiles, random rays nearly across the axis tangent to a rising
+// element's surface (at its band's middle height, anywhere in its band, or
+// within 1e-5 of its ends), some turned to cross it, moved off it by a few
+// float roundings either way: no cut takes material beyond the tool.
+TEST(RevolutionSkewCove, RandomRaysAcrossTheAxisCutNothingBeyondTheTool) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    int rays = 0;
+    for (int profileIndex = 0; profileIndex < 30; ++profileIndex) {
+        J2DProfileList p;
+        randomProfile(rng, p, profileIndex % 3);
+        const auto cutter = revtest::skewCutter(p);
+        std::vector<const parametric::JA2DProfile*> elements;
+        for (const auto* e : p)
+            if (modifier::isRising(*e) && e->p1.y - e->p0.y > 0.05f) elements.push_back(e);
+        for (int i = 0; i < 5000; ++i) {
+            const auto& e = *elements[rng() % elements.size()];
+            double f = 0.02 + 0.96 * unit(rng);
+            if (i % 5 == 0) f = 0.5;
+            if (i % 5 == 1) f = rng() % 2 ? 1e-5 * unit(rng) : 1.0 - 1e-5 * unit(rng);
+            const double h = e.p0.y + (e.p1.y - e.p0.y) * f;
+            Vector2d point, normal;
+            pointAndNormal(e, h, point, normal);
+            const double phi = 6.283185307179586 * unit(rng);
+            const Vector3d radial(std::cos(phi), std::sin(phi), 0.0), around(-std::sin(phi), std::cos(phi), 0.0);
+            // Along the profile in the meridian plane, and the outward normal.
+            const Vector3d along = -normal.y() * radial + normal.x() * Vector3d::UnitZ();
+            const Vector3d out = normal.x() * radial + normal.y() * Vector3d::UnitZ();
+            const double beta = (unit(rng) - 0.5) * (rng() % 2 ? 0.02 : 0.4);
+            Vector3d ud = std::cos(beta) * around + std::sin(beta) * along;
+            if (i % 7 == 0) ud = (ud + (unit(rng) - 0.5) * 0.3 * out).normalized();
+            if (std::fabs(ud.z()) < 2e-5) continue;
+            const double offset = (unit(rng) - 0.4) * 4e-7 * (1.0 + point.x()) * (i % 3 == 0 ? 30.0 : 1.0);
+            const Vector3d touch = point.x() * radial + h * Vector3d::UnitZ() + offset * out;
+            const double back = i % 3 == 0 ? 3.0 : (i % 3 == 1 ? 20.0 : 200.0);
+            const Vector3f u = ud.cast<float>().normalized();
+            const Vector3f o = (touch - back * ud).cast<float>();
+            ++rays;
+            const std::string bad = stretchOutsideTheTool(*cutter, p, o, u);
+            if (!bad.empty()) {
+                ADD_FAILURE() << std::setprecision(9) << bad << "; profile " << profileIndex << " o=" << o.transpose()
+                              << " u=" << u.transpose();
+                return;
+            }
+        }
+    }
+    EXPECT_GT(rays, 100000);
+}
+
+}  // namespace
