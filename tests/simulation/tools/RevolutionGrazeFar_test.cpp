@@ -19,7 +19,6 @@
 
 namespace {
 
-using Eigen::Vector2d;
 using Eigen::Vector3d;
 using Eigen::Vector3f;
 using revtest::J2DProfileList;
@@ -120,18 +119,6 @@ void randomProfile(std::mt19937& rng, J2DProfileList& p, int kind) {
     }
 }
 
-// The element's point at height h in the profile plane, (radius, height),
-// and its outward unit normal there.
-void pointAndNormal(const parametric::JA2DProfile& e, double h, Vector2d& point, Vector2d& normal) {
-    point = Vector2d(e.getProfileRay(static_cast<float>(h)), h);
-    if (const auto* line = dynamic_cast<const parametric::J2DLine*>(&e)) {
-        normal = Vector2d(line->direction.y(), -line->direction.x());
-    } else {
-        const auto& arc = static_cast<const parametric::J2DArc&>(e);
-        normal = (point - Vector2d(arc.center.x, arc.center.y)).normalized() * (arc.ray > 0.0f ? 1.0 : -1.0);
-    }
-}
-
 // Random profiles, random rays nearly across the axis tangent to a rising
 // element's surface (at its band's middle height, anywhere in its band, or
 // within 1e-5 of its ends), some turned to cross it, moved off it by a few
@@ -144,28 +131,20 @@ TEST(RevolutionSkewCove, RandomRaysAcrossTheAxisCutNothingBeyondTheTool) {
         J2DProfileList p;
         randomProfile(rng, p, profileIndex % 3);
         const auto cutter = revtest::skewCutter(p);
-        std::vector<const parametric::JA2DProfile*> elements;
-        for (const auto* e : p)
-            if (modifier::isRising(*e) && e->p1.y - e->p0.y > 0.05f) elements.push_back(e);
+        const auto elements = revtest::risingElements(p);
         for (int i = 0; i < 5000; ++i) {
             const auto& e = *elements[rng() % elements.size()];
             double f = 0.02 + 0.96 * unit(rng);
             if (i % 5 == 0) f = 0.5;
             if (i % 5 == 1) f = rng() % 2 ? 1e-5 * unit(rng) : 1.0 - 1e-5 * unit(rng);
             const double h = e.p0.y + (e.p1.y - e.p0.y) * f;
-            Vector2d point, normal;
-            pointAndNormal(e, h, point, normal);
-            const double phi = 6.283185307179586 * unit(rng);
-            const Vector3d radial(std::cos(phi), std::sin(phi), 0.0), around(-std::sin(phi), std::cos(phi), 0.0);
-            // Along the profile in the meridian plane, and the outward normal.
-            const Vector3d along = -normal.y() * radial + normal.x() * Vector3d::UnitZ();
-            const Vector3d out = normal.x() * radial + normal.y() * Vector3d::UnitZ();
+            const revtest::SurfaceFrame s = revtest::surfaceFrame(e, h, 6.283185307179586 * unit(rng));
             const double beta = (unit(rng) - 0.5) * (rng() % 2 ? 0.02 : 0.4);
-            Vector3d ud = std::cos(beta) * around + std::sin(beta) * along;
-            if (i % 7 == 0) ud = (ud + (unit(rng) - 0.5) * 0.3 * out).normalized();
+            Vector3d ud = std::cos(beta) * s.around + std::sin(beta) * s.along;
+            if (i % 7 == 0) ud = (ud + (unit(rng) - 0.5) * 0.3 * s.out).normalized();
             if (std::fabs(ud.z()) < 2e-5) continue;
-            const double offset = (unit(rng) - 0.4) * 4e-7 * (1.0 + point.x()) * (i % 3 == 0 ? 30.0 : 1.0);
-            const Vector3d touch = point.x() * radial + h * Vector3d::UnitZ() + offset * out;
+            const double offset = (unit(rng) - 0.4) * 4e-7 * (1.0 + s.radius) * (i % 3 == 0 ? 30.0 : 1.0);
+            const Vector3d touch = s.point + offset * s.out;
             const double back = i % 3 == 0 ? 3.0 : (i % 3 == 1 ? 20.0 : 200.0);
             const Vector3f u = ud.cast<float>().normalized();
             const Vector3f o = (touch - back * ud).cast<float>();
