@@ -395,28 +395,39 @@ void RevolutionArcTester::esternoInterno(std::vector<DexelNode>& nodes, const Ve
     const int n = profileTest(o, r);
     BandCase b(*this, nodes, o, hEntry, hExit, state, sign());
     const float E = hEntry, X = hExit;
+    // Two roots p[0] < p[1].
+    auto pair = [&](const float* p) {
+        const float z0 = zAt(o, p[0]), z1 = zAt(o, p[1]);
+        if (b.mid(z0, z1)) {
+            if (BandCase::near(z1, X))
+                b.emit<1>(p, false, true);
+            else
+                b.emit<2>(p, false, false);
+        } else if (BandCase::near(z0, E) || !b.mid(E, z0)) {  // a grazing pair unless inside before it
+            b.emit<1>(p + 1, false, true);
+        } else {
+            b.emit<2>(p, true, true);
+        }
+    };
     if (n == 4) {
         b.emit<3>(r.roots + 1, false, true);
     } else if (n == 3) {
-        if (b.mid(zAt(o, r[0]), zAt(o, r[1]))) {
+        const float z0 = zAt(o, r[0]);
+        if (b.mid(z0, zAt(o, r[1]))) {
             if (!b.w) closeAtEntry(nodes, o, E);
             for (int i = 0; i < 3; ++i) addDexelNode(nodes, o, r[i]);
             state = ray_state::inside;
+        } else if (BandCase::near(z0, E)) {
+            // Outside from the first root to the second: the first only
+            // touches the surface at the band's entry (an arc curving
+            // inwards, met near its end circle), and the others settle the
+            // band as a pair would.
+            pair(r.roots + 1);
         } else {
             b.emit<2>(r.roots, false, false);
         }
     } else if (n == 2) {
-        const float z0 = zAt(o, r[0]), z1 = zAt(o, r[1]);
-        if (b.mid(z0, z1)) {
-            if (BandCase::near(z1, X))
-                b.emit<1>(r.roots, false, true);
-            else
-                b.emit<2>(r.roots, false, false);
-        } else if (BandCase::near(z0, E) || !b.mid(E, z0)) {  // a grazing pair unless inside before it
-            b.emit<1>(r.roots + 1, false, true);
-        } else {
-            b.emit<2>(r.roots, true, true);
-        }
+        pair(r.roots);
     } else if (n == 1) {
         const float z0 = zAt(o, r[0]);
         const bool i1 = b.mid(E, z0), i2 = b.mid(z0, X);

@@ -100,6 +100,59 @@ TEST(RevolutionSkewCove, ARayTouchingACoveKeepsItsMaterialOutsideTheTool) {
     }
 }
 
+// Whether the cut of the ray removes the point at distance t.
+bool removesAt(modifier::Cutter& cutter, const Vector3f& o, const Vector3f& u, double t) {
+    for (const simtest::Interval& gone : revtest::removed(revtest::cutRay(cutter, o, u)))
+        if (gone.first <= t && t <= gone.second) return true;
+    return false;
+}
+
+// Rays through a point of each end circle of a cove's band (moved off its
+// height by up to 1e-6), down or up, started near and far: such a ray
+// touches the cove's surface at both ends of the band, whose crossings may
+// lie just beyond them, and crosses it in between. The cut takes the
+// chord's middle when it lies inside the tool, and nothing outside it.
+TEST(RevolutionSkewCove, AChordBetweenACovesEndCirclesIsCutInsideTheTool) {
+    // Down through the cove rising outwards, started 200 away: from the
+    // band's top at 198.5 to the crossing at about 199.3 the ray lies
+    // outside the cove's surface (0.12 away at 199), then inside it (0.38
+    // at the chord's middle, 200). The whole band was once taken the other
+    // way round: the first stretch removed, the second left.
+    const J2DProfileList p = coveOut();
+    const auto cutter = revtest::skewCutter(p);
+    const Vector3f o(9.51115608f, 188.504807f, 68.1686401f), u(-0.0500319861f, -0.939691782f, -0.338343203f);
+    EXPECT_TRUE(removesAt(*cutter, o, u, 200.0));
+    EXPECT_FALSE(removesAt(*cutter, o, u, 199.0));
+}
+
+TEST(RevolutionSkewCove, ChordsBetweenACovesEndCirclesAreCutInsideTheTool) {
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (const bool outwards : {true, false}) {
+        const J2DProfileList p = outwards ? coveOut() : coveIn();
+        const auto cutter = revtest::skewCutter(p);
+        const auto inTool = revtest::sweptBody(p, 0.0f, 0.0f);
+        const auto& cove = *p[outwards ? 1 : 2];
+        for (int i = 0; i < 6000; ++i) {
+            const double a = 6.283185307179586 * unit(rng), b = a + 3.14159 * (0.2 + 1.6 * unit(rng));
+            const Vector3d A(cove.p0.x * std::cos(a), cove.p0.x * std::sin(a), cove.p0.y - (unit(rng) - 0.5) * 2e-6);
+            const Vector3d B(cove.p1.x * std::cos(b), cove.p1.x * std::sin(b), cove.p1.y + (unit(rng) - 0.5) * 2e-6);
+            const Vector3d ud = (i % 2 ? A - B : B - A).normalized();
+            const Vector3d middle = 0.5 * (A + B);
+            const Vector3f u = ud.cast<float>().normalized();
+            const Vector3f o = (middle - (i % 3 == 0 ? 3.0 : (i % 3 == 1 ? 20.0 : 200.0)) * ud).cast<float>();
+            std::ostringstream ray;
+            ray << std::setprecision(9) << (outwards ? "outwards" : "inwards") << " o=" << o.transpose()
+                << " u=" << u.transpose();
+            const double t = (middle - o.cast<double>()).dot(u.cast<double>());
+            if (inTool(middle.cast<float>(), -1e-3f)) {
+                ASSERT_TRUE(removesAt(*cutter, o, u, t)) << "the chord's middle at " << t << " is left; " << ray.str();
+            }
+            ASSERT_EQ(stretchOutsideTheTool(*cutter, p, o, u), "") << ray.str();
+        }
+    }
+}
+
 // A random profile with a cove (rising outwards or inwards), or one of the
 // common shapes.
 void randomProfile(std::mt19937& rng, J2DProfileList& p, int kind) {
