@@ -275,6 +275,12 @@ void RevolutionLinearTester::esternoEsterno(std::vector<DexelNode>& nodes, const
                 b.emit<1>(r.roots, !d, d);
             else
                 b.emitNone(false, false);
+        } else if (BandCase::near(z0, hEntry) != BandCase::near(z0, hExit)) {
+            // A root at one end of the band: its pair was lost at the other
+            // end when the stretch between them tests inside (a ray through
+            // both end circles); otherwise it only touches the surface there.
+            const bool d = BandCase::near(z0, hEntry) ? b.mid(z0, hExit) : b.mid(hEntry, z0);
+            b.emitNone(d, d);
         } else {
             b.emitNone(false, false);
         }

@@ -116,13 +116,26 @@ TEST(RevolutionSkewCove, AChordBetweenACovesEndCirclesIsCutInsideTheTool) {
     // Down through the cove rising outwards, started 200 away: from the
     // band's top at 198.5 to the crossing at about 199.3 the ray lies
     // outside the cove's surface (0.12 away at 199), then inside it (0.38
-    // at the chord's middle, 200). The whole band was once taken the other
-    // way round: the first stretch removed, the second left.
+    // at the chord's middle, 200). The band was once taken the other way
+    // round: the first stretch removed, the second left.
     const J2DProfileList p = coveOut();
     const auto cutter = revtest::skewCutter(p);
     const Vector3f o(9.51115608f, 188.504807f, 68.1686401f), u(-0.0500319861f, -0.939691782f, -0.338343203f);
     EXPECT_TRUE(removesAt(*cutter, o, u, 200.0));
     EXPECT_FALSE(removesAt(*cutter, o, u, 199.0));
+}
+
+TEST(RevolutionSkewCove, AChordBetweenAWallsEndCirclesIsCut) {
+    // Down through the corner-rounding cutter's wall of radius 2 (heights 0
+    // to 1), from a point of its top circle to one of its bottom circle,
+    // started 200 away: the ray finds itself just outside at both of the
+    // band's ends and keeps one crossing, at the top. Its middle, at 200,
+    // lies 0.73 inside the wall and was once left.
+    const J2DProfileList p = coveIn();
+    const auto cutter = revtest::skewCutter(p);
+    const Vector3f o(35.4313469f, 186.944412f, 62.1280899f), u(-0.170901999f, -0.935864329f, -0.308140486f);
+    EXPECT_TRUE(removesAt(*cutter, o, u, 200.0));
+    EXPECT_EQ(stretchOutsideTheTool(*cutter, p, o, u), "");
 }
 
 TEST(RevolutionSkewCove, ChordsBetweenACovesEndCirclesAreCutInsideTheTool) {
@@ -214,3 +227,4 @@ TEST(RevolutionSkewCove, RandomRaysAcrossTheAxisCutNothingBeyondTheTool) {
 }
 
 }  // namespace
+
