@@ -238,7 +238,13 @@ void RevolutionLinearTester::esternoInterno(std::vector<DexelNode>& nodes, const
     const int n = profileTest(o, r);
     BandCase b(*this, nodes, o, hEntry, hExit, state, sign());
     if (n == 2) {
-        b.emit<1>(r.roots + 1, false, true);
+        // Both crossings at the band's ends (a ray through both end circles)
+        // with the ray inside between them: the second was met just beyond
+        // the exit, where the ray is inside.
+        if (BandCase::near(zAt(o, r[1]), hExit) && b.mid(zAt(o, r[0]), zAt(o, r[1])))
+            b.emit<1>(r.roots, false, true);
+        else
+            b.emit<1>(r.roots + 1, false, true);
     } else if (n == 1) {
         if (b.mid(hEntry, zAt(o, r[0]))) {
             b.emitNone(true, true);

@@ -125,17 +125,31 @@ TEST(RevolutionSkewCove, AChordBetweenACovesEndCirclesIsCutInsideTheTool) {
     EXPECT_FALSE(removesAt(*cutter, o, u, 199.0));
 }
 
+// Rays down through a wall of radius 2 from a point of its top circle to
+// one of its bottom circle, their middle (at the distance given) well inside
+// it. The first, through the corner-rounding cutter's wall (heights 0 to 1),
+// finds itself just outside at both of the band's ends and keeps one
+// crossing, at the top; the second, through the shank over the cove rising
+// outwards (heights 1 to 4), finds itself outside at the top and inside at
+// the bottom and keeps both crossings. Each once left its middle.
+struct WallChord {
+    bool outwards;
+    Vector3f o, u;
+    double middle;
+};
+
+const WallChord kWallChords[] = {
+    {false, {35.4313469f, 186.944412f, 62.1280899f}, {-0.170901999f, -0.935864329f, -0.308140486f}, 200.0},
+    {true, {9.08964729f, 2.89741278f, 20.173481f}, {-0.410311401f, -0.225310162f, -0.883674085f}, 20.0},
+};
+
 TEST(RevolutionSkewCove, AChordBetweenAWallsEndCirclesIsCut) {
-    // Down through the corner-rounding cutter's wall of radius 2 (heights 0
-    // to 1), from a point of its top circle to one of its bottom circle,
-    // started 200 away: the ray finds itself just outside at both of the
-    // band's ends and keeps one crossing, at the top. Its middle, at 200,
-    // lies 0.73 inside the wall and was once left.
-    const J2DProfileList p = coveIn();
-    const auto cutter = revtest::skewCutter(p);
-    const Vector3f o(35.4313469f, 186.944412f, 62.1280899f), u(-0.170901999f, -0.935864329f, -0.308140486f);
-    EXPECT_TRUE(removesAt(*cutter, o, u, 200.0));
-    EXPECT_EQ(stretchOutsideTheTool(*cutter, p, o, u), "");
+    for (const WallChord& c : kWallChords) {
+        const J2DProfileList p = c.outwards ? coveOut() : coveIn();
+        const auto cutter = revtest::skewCutter(p);
+        EXPECT_TRUE(removesAt(*cutter, c.o, c.u, c.middle)) << c.middle;
+        EXPECT_EQ(stretchOutsideTheTool(*cutter, p, c.o, c.u), "") << c.middle;
+    }
 }
 
 TEST(RevolutionSkewCove, ChordsBetweenACovesEndCirclesAreCutInsideTheTool) {
@@ -145,8 +159,9 @@ TEST(RevolutionSkewCove, ChordsBetweenACovesEndCirclesAreCutInsideTheTool) {
         const J2DProfileList p = outwards ? coveOut() : coveIn();
         const auto cutter = revtest::skewCutter(p);
         const auto inTool = revtest::sweptBody(p, 0.0f, 0.0f);
-        const auto& cove = *p[outwards ? 1 : 2];
-        for (int i = 0; i < 6000; ++i) {
+        for (int i = 0; i < 8000; ++i) {
+            // The cove, and every fourth ray the wall or shank next to it.
+            const auto& cove = *p[i % 4 == 3 ? (outwards ? 2 : 1) : (outwards ? 1 : 2)];
             const double a = 6.283185307179586 * unit(rng), b = a + 3.14159 * (0.2 + 1.6 * unit(rng));
             const Vector3d A(cove.p0.x * std::cos(a), cove.p0.x * std::sin(a), cove.p0.y - (unit(rng) - 0.5) * 2e-6);
             const Vector3d B(cove.p1.x * std::cos(b), cove.p1.x * std::sin(b), cove.p1.y + (unit(rng) - 0.5) * 2e-6);
