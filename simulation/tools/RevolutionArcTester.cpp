@@ -431,7 +431,12 @@ void RevolutionArcTester::esternoInterno(std::vector<DexelNode>& nodes, const Ve
     } else if (n == 1) {
         const float z0 = zAt(o, r[0]);
         const bool i1 = b.mid(E, z0), i2 = b.mid(z0, X);
-        if (!i1 || i2) {
+        if (i1 && i2 && BandCase::near(z0, X) && !BandCase::near(z0, E) && endsNearTheSurface(o, E, X)) {
+            // Inside before a root at the exit (a ray through a ball's pole
+            // and its band's other end circle, where its pair was lost):
+            // the whole band.
+            b.emitNone(true, true);
+        } else if (!i1 || i2) {
             if (!b.w) closeAtEntry(nodes, o, E);
             addDexelNode(nodes, o, r[0]);
             state = ray_state::inside;

@@ -152,6 +152,28 @@ TEST(RevolutionSkewCove, AChordBetweenAWallsEndCirclesIsCut) {
     }
 }
 
+// Rays down through a ball of radius 1 from a point of its equator to its
+// bottom pole (each moved off by up to 1e-6), started 200 and 20 away:
+// the pole's crossing is kept, the equator's lost, and the ray finds itself
+// just outside at the equator. Each once left the chord's middle (at the
+// distance given), 0.29 inside the ball.
+TEST(RevolutionSkewCove, AChordToABallsPoleIsCut) {
+    J2DProfileList p;
+    revtest::ball(p, 1.0f);
+    const auto cutter = revtest::skewCutter(p);
+    const struct {
+        Vector3f o, u;
+        double middle;
+    } chords[] = {
+        {{-22.0021458f, 140.205353f, 141.921478f}, {0.109623156f, -0.698557019f, -0.707107425f}, 200.0},
+        {{7.59399652f, 12.5189228f, 14.6421328f}, {-0.366733849f, -0.604571342f, -0.70710665f}, 20.0},
+    };
+    for (const auto& c : chords) {
+        EXPECT_TRUE(removesAt(*cutter, c.o, c.u, c.middle)) << c.middle;
+        EXPECT_EQ(stretchOutsideTheTool(*cutter, p, c.o, c.u), "") << c.middle;
+    }
+}
+
 TEST(RevolutionSkewCove, ChordsBetweenACovesEndCirclesAreCutInsideTheTool) {
     std::mt19937 rng(3);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
