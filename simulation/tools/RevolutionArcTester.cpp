@@ -372,7 +372,12 @@ void RevolutionArcTester::internoEsterno(std::vector<DexelNode>& nodes, const Ve
     } else if (n == 1) {
         const float z0 = zAt(o, r[0]);
         const bool i1 = b.mid(E, z0), i2 = b.mid(z0, X);
-        if (i1 || !i2) {
+        if (i1 && i2 && BandCase::near(z0, E) && !BandCase::near(z0, X) && endsNearTheSurface(o, E, X)) {
+            // Inside after a root at the entry (a ray through a ball's pole
+            // and its band's other end circle, where its pair was lost):
+            // the whole band.
+            b.emitNone(true, true);
+        } else if (i1 || !i2) {
             if (b.w) openAtEntry(nodes, o, E);
             addDexelNode(nodes, o, r[0]);
             state = ray_state::outside;

@@ -152,11 +152,11 @@ TEST(RevolutionSkewCove, AChordBetweenAWallsEndCirclesIsCut) {
     }
 }
 
-// Rays down through a ball of radius 1 from a point of its equator to its
-// bottom pole (each moved off by up to 1e-6), started 200 and 20 away:
-// the pole's crossing is kept, the equator's lost, and the ray finds itself
-// just outside at the equator. Each once left the chord's middle (at the
-// distance given), 0.29 inside the ball.
+// Rays through a ball of radius 1 between a point of its equator and its
+// bottom pole (each moved off by up to 1e-6), down or up, started 200 or
+// 20 away: the pole's crossing is kept, the equator's lost, and the ray
+// finds itself just outside at the equator. Each once left the chord's
+// middle (at the distance given), 0.29 inside the ball.
 TEST(RevolutionSkewCove, AChordToABallsPoleIsCut) {
     J2DProfileList p;
     revtest::ball(p, 1.0f);
@@ -167,6 +167,8 @@ TEST(RevolutionSkewCove, AChordToABallsPoleIsCut) {
     } chords[] = {
         {{-22.0021458f, 140.205353f, 141.921478f}, {0.109623156f, -0.698557019f, -0.707107425f}, 200.0},
         {{7.59399652f, 12.5189228f, 14.6421328f}, {-0.366733849f, -0.604571342f, -0.70710665f}, 20.0},
+        {{71.3625793f, 121.516411f, -140.921265f}, {-0.358078897f, -0.609737813f, 0.707106292f}, 200.0},
+        {{-2.49018407f, 140.899292f, -140.921417f}, {0.0124950977f, -0.706996143f, 0.707107127f}, 200.0},
     };
     for (const auto& c : chords) {
         EXPECT_TRUE(removesAt(*cutter, c.o, c.u, c.middle)) << c.middle;
