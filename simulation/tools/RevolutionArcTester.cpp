@@ -73,9 +73,69 @@ RevolutionArcTester::RevolutionArcTester(const parametric::J2DArc* arc, float st
       cx(cx),
       cy(cy),
       c2(static_cast<double>(cx) * cx),
-      R2(static_cast<double>(ray) * ray) {}
+      R2(static_cast<double>(ray) * ray) {
+    // On the outer side of its circle: a rising arc lies on one side of it,
+    // the side of its chord's middle.
+    const double outward = (static_cast<double>(arc->p0.x) - cx) + (static_cast<double>(arc->p1.x) - cx);
+    bulgesOut = outward > 0.0 && cx > std::fabs(ray) * (1.0f + geom::EPS16) &&
+                static_cast<double>(cx) * cx > 8.0 * geom::EPS16;
+    radius0 = std::sqrt(static_cast<double>(x02));
+    radius1 = std::sqrt(static_cast<double>(x12));
+}
 
-void RevolutionArcTester::updateDirection() { inv = 1.0 / (uu * uu); }
+void RevolutionArcTester::updateDirection() {
+    inv = 1.0 / (uu * uu);
+    if (!bulgesOut) return;
+    // See keepsInside. The radii about an end of the band within which,
+    // and the heights beyond it within which, an accepted root may lie: the
+    // angle tolerance about the arc's ends, and the points of the circle
+    // whose radius lies within the distance tolerance of its centre's
+    // (taken for its top or bottom), or whose squared radius lies within the
+    // squared tolerance of the smallest: near its top or bottom, those lie
+    // within near^2 / R of its height.
+    const double e = geom::EPS16, R = std::fabs(static_cast<double>(ray));
+    const double near = e * (1.0 + R) + e / cx;
+    const double heights = 2.0 * (near * near / R + e * R + e);
+    // The ray's distance from the axis changes by at most `slope` per height.
+    const double slope = std::sqrt(mm) / std::fabs(dz);
+    insideMargin = 1e-5 * (1.0 + cx + R + std::max(std::fabs(y0), std::fabs(y1))) + 2.0 * near + slope * heights;
+}
+
+bool RevolutionArcTester::keepsInside(const Vector3f& o, float qEntry, float qExit) const {
+    // Let the ray's line stay within r - m of the axis at the band's ends,
+    // r the solid's radius there. Its distance from the axis is convex in
+    // the height and the solid's radius concave: their difference stays
+    // below -m over the whole band. Every root the arc's test accepts lies
+    // on its circle's surface (to within the rounding of a double root, far
+    // below m) at a point of the arc, or within `heights` of a band end at a
+    // radius within `near` of the solid's one there (the circle's top or
+    // bottom, the tolerances about the arc's ends); within `heights` of an
+    // end the line's distance moves by slope times that at most. The float
+    // squared distances given are those of points of the line to within a
+    // few ulps of the start's magnitude and their own: the margin covers
+    // all of these many times over, and no root is accepted.
+    if (!bulgesOut) return false;
+    const double m = insideMargin + 1e-5 * (std::fabs(o.x()) + std::fabs(o.y()) + std::fabs(o.z()));
+    const double a = (upward ? radius0 : radius1) - m, b = (upward ? radius1 : radius0) - m;
+    return a > 0.0 && b > 0.0 && qEntry <= a * a && qExit <= b * b;
+}
+
+bool RevolutionArcTester::endsNearTheSurface(const Vector3f& o, float hEntry, float hExit) const {
+    // The crossings' heights are rounded by a few ulps of the start's height
+    // and of their own, which moves them along a ray of slope uz by that
+    // over |uz|; the float distances at the band's ends by a few ulps of the
+    // magnitudes met. The margin covers both many times over.
+    const double hz = std::fabs(static_cast<double>(o.z())) + std::fabs(hEntry) + std::fabs(hExit);
+    const double margin =
+        1e-5 * (1.0 + std::sqrt(static_cast<double>(maxR2)) + hz + std::fabs(o.x()) + std::fabs(o.y())) +
+        1e-6 * hz / std::fabs(dz);
+    auto near = [&](float h, float p2) {
+        const double r = std::sqrt(static_cast<double>(p2)) + margin;
+        return static_cast<double>(getAxisDistance2(o, h)) <= r * r;
+    };
+    const bool up = upward;
+    return near(hEntry, up ? x02 : x12) && near(hExit, up ? x12 : x02);
+}
 
 bool RevolutionArcTester::onAxis() const {
     // The centre of an arc built from points on the axis lies there only up
@@ -194,11 +254,25 @@ bool RevolutionArcTester::preCheck(std::vector<DexelNode>& nodes, const Vector3f
     return true;
 }
 
+void RevolutionArcTester::insideWithoutCrossing(std::vector<DexelNode>& nodes, const Vector3f& o, float hEntry,
+                                                float hExit, ray_state& state) const {
+    BandCase b(*this, nodes, o, hEntry, hExit, state, sign());
+    if (b.mid(hEntry, hExit)) {
+        if (b.w) openAtEntry(nodes, o, hEntry);
+        state = ray_state::inside;
+    } else {
+        b.emitNone(false, false);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Case tables. n is the number of accepted roots r[0] < r[1] < ...
 
 void RevolutionArcTester::internoInterno(std::vector<DexelNode>& nodes, const Vector3f& o, float, float hEntry,
                                          float hExit, ray_state& state) const {
+    // Inside by a margin at both ends: no crossing to solve for.
+    if (bulgesOut && keepsInside(o, getAxisDistance2(o, hEntry), getAxisDistance2(o, hExit)))
+        return insideWithoutCrossing(nodes, o, hEntry, hExit, state);
     CEquationSolution<4, float> r;
     const int n = profileTest(o, r);
     BandCase b(*this, nodes, o, hEntry, hExit, state, sign());
@@ -262,11 +336,8 @@ void RevolutionArcTester::internoInterno(std::vector<DexelNode>& nodes, const Ve
         } else {
             b.nothing();
         }
-    } else if (b.mid(E, X)) {
-        if (b.w) openAtEntry(nodes, o, E);
-        state = ray_state::inside;
     } else {
-        b.emitNone(false, false);
+        insideWithoutCrossing(nodes, o, E, X, state);
     }
 }
 
@@ -301,7 +372,12 @@ void RevolutionArcTester::internoEsterno(std::vector<DexelNode>& nodes, const Ve
     } else if (n == 1) {
         const float z0 = zAt(o, r[0]);
         const bool i1 = b.mid(E, z0), i2 = b.mid(z0, X);
-        if (i1 || !i2) {
+        if (i1 && i2 && BandCase::near(z0, E) && !BandCase::near(z0, X) && endsNearTheSurface(o, E, X)) {
+            // Inside after a root at the entry (a ray through a ball's pole
+            // and its band's other end circle, where its pair was lost):
+            // the whole band.
+            b.emitNone(true, true);
+        } else if (i1 || !i2) {
             if (b.w) openAtEntry(nodes, o, E);
             addDexelNode(nodes, o, r[0]);
             state = ray_state::outside;
@@ -324,32 +400,48 @@ void RevolutionArcTester::esternoInterno(std::vector<DexelNode>& nodes, const Ve
     const int n = profileTest(o, r);
     BandCase b(*this, nodes, o, hEntry, hExit, state, sign());
     const float E = hEntry, X = hExit;
+    // Two roots p[0] < p[1].
+    auto pair = [&](const float* p) {
+        const float z0 = zAt(o, p[0]), z1 = zAt(o, p[1]);
+        if (b.mid(z0, z1)) {
+            if (BandCase::near(z1, X))
+                b.emit<1>(p, false, true);
+            else
+                b.emit<2>(p, false, false);
+        } else if (BandCase::near(z0, E) || !b.mid(E, z0)) {  // a grazing pair unless inside before it
+            b.emit<1>(p + 1, false, true);
+        } else {
+            b.emit<2>(p, true, true);
+        }
+    };
     if (n == 4) {
         b.emit<3>(r.roots + 1, false, true);
     } else if (n == 3) {
-        if (b.mid(zAt(o, r[0]), zAt(o, r[1]))) {
+        const float z0 = zAt(o, r[0]);
+        if (b.mid(z0, zAt(o, r[1]))) {
             if (!b.w) closeAtEntry(nodes, o, E);
             for (int i = 0; i < 3; ++i) addDexelNode(nodes, o, r[i]);
             state = ray_state::inside;
+        } else if (BandCase::near(z0, E)) {
+            // Outside from the first root to the second: the first only
+            // touches the surface at the band's entry (an arc curving
+            // inwards, met near its end circle), and the others settle the
+            // band as a pair would.
+            pair(r.roots + 1);
         } else {
             b.emit<2>(r.roots, false, false);
         }
     } else if (n == 2) {
-        const float z0 = zAt(o, r[0]), z1 = zAt(o, r[1]);
-        if (b.mid(z0, z1)) {
-            if (BandCase::near(z1, X))
-                b.emit<1>(r.roots, false, true);
-            else
-                b.emit<2>(r.roots, false, false);
-        } else if (BandCase::near(z0, E) || !b.mid(E, z0)) {  // a grazing pair unless inside before it
-            b.emit<1>(r.roots + 1, false, true);
-        } else {
-            b.emit<2>(r.roots, true, true);
-        }
+        pair(r.roots);
     } else if (n == 1) {
         const float z0 = zAt(o, r[0]);
         const bool i1 = b.mid(E, z0), i2 = b.mid(z0, X);
-        if (!i1 || i2) {
+        if (i1 && i2 && BandCase::near(z0, X) && !BandCase::near(z0, E) && endsNearTheSurface(o, E, X)) {
+            // Inside before a root at the exit (a ray through a ball's pole
+            // and its band's other end circle, where its pair was lost):
+            // the whole band.
+            b.emitNone(true, true);
+        } else if (!i1 || i2) {
             if (!b.w) closeAtEntry(nodes, o, E);
             addDexelNode(nodes, o, r[0]);
             state = ray_state::inside;
@@ -417,9 +509,13 @@ void RevolutionArcTester::esternoEsterno(std::vector<DexelNode>& nodes, const Ve
             else  // a grazing root, as for a line
                 b.emitNone(false, false);
         }
-    } else if (!clear && b.mid(E, X)) {
+    } else if (!clear && b.mid(E, X) && endsNearTheSurface(o, E, X)) {
         // As for a line: roots lost to the rounding at the band's ends, not
-        // a ray that only grazes the surface.
+        // a ray that only grazes the surface. A root of the torus elsewhere
+        // (on its part beyond the arc, or of its mirror circle) says nothing
+        // of the band's ends: a ray touching an arc that curves inwards at
+        // the band's middle, where the midpoint test may round inside,
+        // leaves the band far outside the tool at both ends.
         b.emitNone(true, true);
     } else {
         if (!b.w) closeAtEntry(nodes, o, E);

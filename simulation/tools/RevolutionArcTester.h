@@ -56,6 +56,11 @@ public:
     // the torus lies on the torus, whose heights are those of the circle,
     // and the angle test may accept one a little beyond the band.
     void crossingHeights(float& low, float& high) const override;
+    // Whether the ray, at squared distances qEntry and qExit from the axis
+    // where it enters and leaves the band, keeps inside the element's solid
+    // by a margin over the whole band: no crossing of the arc's surface can
+    // then be accepted, and the band is settled without solving for them.
+    bool keepsInside(const Eigen::Vector3f& o, float qEntry, float qExit) const;
 
 protected:
     void updateDirection() override;
@@ -73,12 +78,26 @@ protected:
 private:
     // Whether the arc's centre lies on the axis, so that its surface is a sphere.
     bool onAxis() const;
+    // Whether the ray, where it meets the band's end planes, lies within a
+    // rounding margin of the element's end circles: only then may crossings
+    // lost to the rounding of the height test lie just beyond both ends.
+    bool endsNearTheSurface(const Eigen::Vector3f& o, float hEntry, float hExit) const;
+    // The band's case with both ends inside when no crossing is accepted.
+    void insideWithoutCrossing(std::vector<DexelNode>& nodes, const Eigen::Vector3f& o, float hEntry, float hExit,
+                               ray_state& state) const;
 
     std::unique_ptr<ArcTester> range;
     float ray, cx, cy;
     double inv = 1.0;  // 1 / uu^2, set by updateDirection
     // The squares of the centre's radius and of the arc's radius.
     double c2, R2;
+    // keepsInside: whether the arc lies on the outer side of its circle,
+    // which stays off the axis (the solid's radius is then concave in the
+    // height); the radii at the band's ends, start and end; the part of the
+    // margin that does not depend on the ray start (set by updateDirection).
+    bool bulgesOut = false;
+    double radius0 = 0.0, radius1 = 0.0;
+    double insideMargin = 0.0;
 };
 
 }  // namespace modifier

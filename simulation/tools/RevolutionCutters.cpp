@@ -350,6 +350,46 @@ RevolutionSkewCutter::RevolutionSkewCutter(float height, float narrowestRadius2,
     // Far above the float rounding of a node's distance, and above the
     // error of a root of a nearly degenerate torus.
     zMargin = 4e-3f * (1.0f + (zHigh - zLow) + reach);
+
+    // Why passesBy may pass a ray over: let its line keep a distance d from
+    // the axis, beyond r = the largest passRadius() (and the narrowest
+    // radius) by the margin m = g * (b + |ox| + |oy| + |oz|), b = 1 + r plus
+    // the largest crossing height, g = 1e-5 plus 1e-3 s (1 + s) for the
+    // steepest cone slope s.
+    // - Every squared distance the cut works out in float, at a height h
+    //   (band ends, midpoints of stretches within a band, the cut's base and
+    //   top) is that of a point o + t u of the line, t rounded, with x and y
+    //   rounded by a few ulps of |ox|, |oy| and of the point's own distance
+    //   (|t ux| <= |ox| + |x|): it stays above (d (1 - 1e-6) - 1e-6 (|ox| +
+    //   |oy|))^2 > r^2, as g >= 1e-5 is over a hundred float roundings. So
+    //   the cut never takes the whole stretch from base to top, every band
+    //   finds the ray outside at both of its ends (its end radii are at most
+    //   its largest one), and every midpoint test says outside.
+    // - An arc band outside at both ends is settled by its cylinderTest:
+    //   worked out in double about the closest approach to the axis, the
+    //   line's squared distance exceeds maxR2 by 2 r m, which no double
+    //   rounding reaches; the band stays outside with no node.
+    // - A line band outside at both ends solves its surface in double. A
+    //   cylinder of radius r0 <= r: the discriminant r0^2 - d^2 (times the
+    //   direction's squared length) stays negative, no root. A cone: its
+    //   crossings lie where |r0 + k z| equals the distance to the axis, at
+    //   least d, while within the band |r0 + k z| <= r: their heights lie
+    //   beyond the band by m / |k| >= 1e-3 (1 + s) (b + |o|), while a root's
+    //   height is off by at most about 1e-5 of the magnitudes (1 + |k|)(b +
+    //   |o|) even for a nearly double root (the square root of the double
+    //   coefficients' rounding over a leading coefficient >= 2^-16): neither
+    //   root is accepted. Without a root the case table leaves the ray
+    //   outside with no node (a midpoint test outside), as it would with
+    //   one.
+    // The ray is outside after every band: no node at all, nothing changes.
+    passRadius = std::sqrt(static_cast<double>(narrowest2));
+    double slope = 0.0;
+    for (const auto& t : testers) {
+        passRadius = std::max(passRadius, t->passRadius());
+        slope = std::max(slope, t->passSlope());
+    }
+    passGrowth = 1e-5 + 1e-3 * slope * (1.0 + slope);
+    passBase = 1.0 + passRadius + std::max(std::fabs(static_cast<double>(zLow)), std::fabs(static_cast<double>(zHigh)));
 }
 
 void RevolutionSkewCutter::setDirection(const Vector3f& u) {
@@ -359,6 +399,9 @@ void RevolutionSkewCutter::setDirection(const Vector3f& u) {
     invUz = 1.0f / uz;
     upward = uz > 0.0f;
     for (auto& t : testers) t->setDirection(u);
+    lineDX = ux;
+    lineDY = uy;
+    lineMM = lineDX * lineDX + lineDY * lineDY;
 }
 
 bool RevolutionSkewCutter::spanChanges(DexelData& ray, const Vector3f& o, DexelData::SpanStart& start) const {
@@ -372,6 +415,10 @@ bool RevolutionSkewCutter::spanChanges(DexelData& ray, const Vector3f& o, DexelD
 }
 
 bool RevolutionSkewCutter::cut(Dexel& dexel, const Vector3f& o) const {
+    return !passesBy(o) && cutEveryBand(dexel, o);
+}
+
+bool RevolutionSkewCutter::cutEveryBand(Dexel& dexel, const Vector3f& o) const {
     DexelData::SpanStart start;
     return spanChanges(*dexel.data, o, start) && cutSpan(dexel, o, start);
 }
@@ -388,14 +435,38 @@ void RevolutionSkewCutter::cutPieces(Dexel& dexel, const Vector3f& step, const V
     std::size_t total = 0;
     for (std::size_t p = 0; p < count; ++p) total += pieces[p].count;
     if (rowSpans.size() < total) rowSpans.resize(total);
-    for (std::size_t p = 0; p < count; ++p)
-        for (std::size_t n = 0; n < pieces[p].count; ++n) pieces[p].rays[n].prefetch();
+    // A ray whose line passes the tool by is settled without reading its
+    // list at all. The starts the walk below reaches by adding `step` in
+    // float stray from start + n step by at most n half ulps of the largest
+    // coordinate met, per step: with that added to the radius, and the
+    // radius's margin taken for the largest start of the piece, a ray passed
+    // over here is one passesBy passes over.
+    const double stepX = step.x(), stepY = step.y(), stepZ = step.z();
+    const double acrossStep = stepX * lineDY - stepY * lineDX;
     RaySpan* span = rowSpans.data();
+    for (std::size_t p = 0; p < count; ++p) {
+        const Vector3f& first = pieces[p].start;
+        const double n = static_cast<double>(pieces[p].count);
+        const double x = first.x(), y = first.y(), z = first.z();
+        const double farX = std::fabs(x) + n * std::fabs(stepX), farY = std::fabs(y) + n * std::fabs(stepY),
+                     farZ = std::fabs(z) + n * std::fabs(stepZ);
+        const double stray = n * 6.0e-8 * (farX + farY + farZ);
+        const double r = passRadius + passGrowth * (passBase + farX + farY + farZ + 3.0 * stray) + 2.0 * stray;
+        const double limit = lineMM > 0.0 ? r * r * lineMM : std::numeric_limits<double>::infinity();
+        // The offsets are summed step by step in double: their drift, a few
+        // double roundings a ray, is lost in the float one above.
+        double across = x * lineDY - y * lineDX;
+        for (std::size_t i = 0; i < pieces[p].count; ++i, ++span, across += acrossStep) {
+            span->changes = !(across * across > limit);
+            if (span->changes) pieces[p].rays[i].prefetch();
+        }
+    }
+    span = rowSpans.data();
     for (std::size_t p = 0; p < count; ++p) {
         Vector3f along = pieces[p].start;
         for (std::size_t n = 0; n < pieces[p].count; ++n, ++span) {
             DexelData& ray = pieces[p].rays[n];
-            span->changes = !ray.isEmpty() && spanChanges(ray, along, span->start);
+            span->changes = span->changes && !ray.isEmpty() && spanChanges(ray, along, span->start);
             along += step;
         }
     }

@@ -5,6 +5,7 @@
 // at each height it is the full disc out to the profile's radius there.
 
 #include <array>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -131,6 +132,18 @@ public:
     void cutPieces(Dexel& dexel, const Eigen::Vector3f& step, const Eigen::Vector3f& originStep, RowPiece* pieces,
                    std::size_t count) const override;
     void setDirection(const Eigen::Vector3f& u) override;
+    // Whether the line of the ray from `o` keeps so far from the axis that
+    // no band can change the ray: cut() then passes it over untouched.
+    bool passesBy(const Eigen::Vector3f& o) const {
+        if (!(lineMM > 0.0)) return false;
+        const double x = o.x(), y = o.y(), z = o.z();
+        const double across = x * lineDY - y * lineDX;
+        const double r = passRadius + passGrowth * (passBase + std::fabs(x) + std::fabs(y) + std::fabs(z));
+        return across * across > r * r * lineMM;
+    }
+    // The cut without that shortcut, every ray walked through the bands:
+    // what passesBy must agree with.
+    bool cutEveryBand(Dexel& dexel, const Eigen::Vector3f& o) const;
 
 private:
     // Whether the span of heights every node of the ray from `o` lies in
@@ -147,6 +160,11 @@ private:
     // the rounding of the ray arithmetic and of the roots: zMargin, plus a
     // part proportional to the ray start's height, covers it many times over.
     float zLow = 0.0f, zHigh = 0.0f, zMargin = 0.0f;
+    // passesBy: the direction across the axis in double and its squared
+    // length; beyond passRadius plus passGrowth times (passBase plus the
+    // start's magnitude) no band reaches.
+    double lineDX = 0.0, lineDY = 0.0, lineMM = 0.0;
+    double passRadius = 0.0, passGrowth = 0.0, passBase = 0.0;
     // The nodes of the ray being cut: working storage kept between rays so
     // that a ray allocates nothing.
     mutable std::vector<DexelNode> nodes;

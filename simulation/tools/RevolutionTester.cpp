@@ -186,6 +186,13 @@ int RevolutionLinearTester::profileTest(const Vector3f& o, CEquationSolution<2, 
     return count;
 }
 
+double RevolutionLinearTester::passRadius() const {
+    const double reach = RevolutionTester::passRadius();
+    return std::fabs(k) < geom::EPS16 ? std::max(reach, std::fabs(static_cast<double>(r0))) : reach;
+}
+
+double RevolutionLinearTester::passSlope() const { return std::fabs(k) < geom::EPS16 ? 0.0 : std::fabs(k); }
+
 bool RevolutionLinearTester::preCheck(std::vector<DexelNode>&, const Vector3f&, float, float, float, float, float,
                                       ray_state&) const {
     return true;
@@ -231,7 +238,13 @@ void RevolutionLinearTester::esternoInterno(std::vector<DexelNode>& nodes, const
     const int n = profileTest(o, r);
     BandCase b(*this, nodes, o, hEntry, hExit, state, sign());
     if (n == 2) {
-        b.emit<1>(r.roots + 1, false, true);
+        // Both crossings at the band's ends (a ray through both end circles)
+        // with the ray inside between them: the second was met just beyond
+        // the exit, where the ray is inside.
+        if (BandCase::near(zAt(o, r[1]), hExit) && b.mid(zAt(o, r[0]), zAt(o, r[1])))
+            b.emit<1>(r.roots, false, true);
+        else
+            b.emit<1>(r.roots + 1, false, true);
     } else if (n == 1) {
         if (b.mid(hEntry, zAt(o, r[0]))) {
             b.emitNone(true, true);
@@ -268,6 +281,12 @@ void RevolutionLinearTester::esternoEsterno(std::vector<DexelNode>& nodes, const
                 b.emit<1>(r.roots, !d, d);
             else
                 b.emitNone(false, false);
+        } else if (BandCase::near(z0, hEntry) != BandCase::near(z0, hExit)) {
+            // A root at one end of the band: its pair was lost at the other
+            // end when the stretch between them tests inside (a ray through
+            // both end circles); otherwise it only touches the surface there.
+            const bool d = BandCase::near(z0, hEntry) ? b.mid(z0, hExit) : b.mid(hEntry, z0);
+            b.emitNone(d, d);
         } else {
             b.emitNone(false, false);
         }

@@ -64,6 +64,12 @@ public:
     }
     // The largest radius of the element.
     float reach() const { return std::sqrt(maxR2); }
+    // A ray whose line keeps farther from the axis than passRadius(), by a
+    // margin far above the rounding of the ray arithmetic grown by
+    // passSlope() times that margin, leaves this band outside and adds no
+    // node (see RevolutionSkewCutter::passesBy).
+    virtual double passRadius() const { return std::sqrt(static_cast<double>(maxR2)); }
+    virtual double passSlope() const { return 0.0; }
 
     // The emission rule: the plane node that makes the ray's state at the
     // band's entry agree with inAtEntry, a surface node per root in the
@@ -161,6 +167,11 @@ public:
     // the surface its band's ends are on, however the midpoint test rounds.
     int profileTest(const Eigen::Vector3f& o, CEquationSolution<2, float>& roots, bool& clear) const;
     void addSol(const Eigen::Vector3f& o, CEquationSolution<2, float>& roots, float t, int& count) const;
+    // A nearly upright line is solved as the cylinder of radius r0, which
+    // may lie a little beyond the element's own radii; a cone's crossings
+    // beyond the band lie beyond it by the radial distance over the slope.
+    double passRadius() const override;
+    double passSlope() const override;
 
 protected:
     void updateDirection() override;

@@ -119,6 +119,44 @@ inline void randomProfile(std::mt19937& rng, J2DProfileList& p) {
 
 inline float profileHeight(const J2DProfileList& p) { return p.back()->p1.y; }
 
+// The rising elements of the profile taller than 0.05 (the random profiles'
+// arcs are quarter arcs that rise throughout, so the skew cutter has a
+// tester for each).
+inline std::vector<const parametric::JA2DProfile*> risingElements(const J2DProfileList& p) {
+    std::vector<const parametric::JA2DProfile*> out;
+    for (const auto* e : p)
+        if (modifier::isRising(*e) && e->p1.y - e->p0.y > 0.05f) out.push_back(e);
+    return out;
+}
+
+// The surface of revolution of an element at height h and polar angle phi:
+// the point, the unit directions around the axis and along the profile in
+// the meridian plane, the outward unit normal, and the point's radius.
+struct SurfaceFrame {
+    Eigen::Vector3d point, around, along, out;
+    double radius;
+};
+
+inline SurfaceFrame surfaceFrame(const parametric::JA2DProfile& e, double h, double phi) {
+    const Eigen::Vector2d point(e.getProfileRay(static_cast<float>(h)), h);
+    Eigen::Vector2d normal;
+    if (const auto* line = dynamic_cast<const J2DLine*>(&e)) {
+        normal = Eigen::Vector2d(line->direction.y(), -line->direction.x());
+    } else {
+        const auto& arc = static_cast<const J2DArc&>(e);
+        const Eigen::Vector2d centre(arc.center.x, arc.center.y);
+        normal = (point - centre).normalized() * (arc.ray > 0.0f ? 1.0 : -1.0);
+    }
+    const Eigen::Vector3d radial(std::cos(phi), std::sin(phi), 0.0);
+    SurfaceFrame f;
+    f.point = point.x() * radial + h * Eigen::Vector3d::UnitZ();
+    f.around = Eigen::Vector3d(-std::sin(phi), std::cos(phi), 0.0);
+    f.along = -normal.y() * radial + normal.x() * Eigen::Vector3d::UnitZ();
+    f.out = normal.x() * radial + normal.y() * Eigen::Vector3d::UnitZ();
+    f.radius = point.x();
+    return f;
+}
+
 // The skew cutter of a tool of the profile, as the tool builds it.
 inline std::unique_ptr<modifier::RevolutionSkewCutter> skewCutter(const J2DProfileList& p) {
     float narrowest = 3.4028235e38f;

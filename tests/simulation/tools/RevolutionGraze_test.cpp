@@ -126,28 +126,6 @@ TEST(RevolutionSkewGraze, AGrazingRayKeepsItsMaterialOutsideTheTool) {
     }
 }
 
-// The rising elements of the profile (the random profiles' arcs are quarter
-// arcs that rise throughout, so the skew cutter has a tester for each).
-std::vector<const parametric::JA2DProfile*> risingElements(const J2DProfileList& p) {
-    std::vector<const parametric::JA2DProfile*> out;
-    for (const auto* e : p)
-        if (modifier::isRising(*e) && e->p1.y - e->p0.y > 0.05f) out.push_back(e);
-    return out;
-}
-
-// The element's point at height h in the profile plane, (radius, height),
-// and its outward unit normal there.
-void pointAndNormal(const parametric::JA2DProfile& e, double h, Eigen::Vector2d& point, Eigen::Vector2d& normal) {
-    point = Eigen::Vector2d(e.getProfileRay(static_cast<float>(h)), h);
-    if (const auto* line = dynamic_cast<const parametric::J2DLine*>(&e)) {
-        normal = Eigen::Vector2d(line->direction.y(), -line->direction.x());
-    } else {
-        const auto& arc = static_cast<const parametric::J2DArc&>(e);
-        const Eigen::Vector2d centre(arc.center.x, arc.center.y);
-        normal = (point - centre).normalized() * (arc.ray > 0.0f ? 1.0 : -1.0);
-    }
-}
-
 // Random profiles, random rays tangent to a rising element's surface (in
 // the plane tangent to it at a point of its band) and moved off it by a few
 // float roundings either way, running nearly across the axis: no cut takes
@@ -160,7 +138,7 @@ TEST(RevolutionSkewGraze, RandomGrazingRaysCutNothingBeyondTheTool) {
         J2DProfileList p;
         revtest::randomProfile(rng, p);
         const auto cutter = revtest::skewCutter(p);
-        const auto elements = risingElements(p);
+        const auto elements = revtest::risingElements(p);
         if (elements.empty()) continue;
         for (int i = 0; i < 6000; ++i) {
             const auto& e = *elements[rng() % elements.size()];
@@ -168,18 +146,12 @@ TEST(RevolutionSkewGraze, RandomGrazingRaysCutNothingBeyondTheTool) {
             const bool nearAnEnd = i % 4 == 3;
             const double f = nearAnEnd ? (rng() % 2 ? 1e-4 * unit(rng) : 1.0 - 1e-4 * unit(rng)) : 0.05 + 0.9 * unit(rng);
             const double h = e.p0.y + (e.p1.y - e.p0.y) * f;
-            Eigen::Vector2d point, normal;
-            pointAndNormal(e, h, point, normal);
-            const double phi = 6.283185307179586 * unit(rng);
-            const Vector3d radial(std::cos(phi), std::sin(phi), 0.0), around(-std::sin(phi), std::cos(phi), 0.0);
-            // Along the profile in the meridian plane, and the outward normal.
-            const Vector3d along = -normal.y() * radial + normal.x() * Vector3d::UnitZ();
-            const Vector3d out = normal.x() * radial + normal.y() * Vector3d::UnitZ();
+            const revtest::SurfaceFrame s = revtest::surfaceFrame(e, h, 6.283185307179586 * unit(rng));
             const double beta = unit(rng) - 0.5;
-            const Vector3d ud = std::cos(beta) * around + std::sin(beta) * along;
+            const Vector3d ud = std::cos(beta) * s.around + std::sin(beta) * s.along;
             if (std::fabs(ud.z()) < 0.005) continue;
-            const double offset = (unit(rng) - 0.3) * 4e-7 * (1.0 + point.x());
-            const Vector3d touch = point.x() * radial + h * Vector3d::UnitZ() + offset * out;
+            const double offset = (unit(rng) - 0.3) * 4e-7 * (1.0 + s.radius);
+            const Vector3d touch = s.point + offset * s.out;
             const double back = i % 3 == 0 ? 3.0 : (i % 3 == 1 ? 20.0 : 200.0);
             const Vector3f u = ud.cast<float>().normalized();
             const Vector3f o = (touch - back * ud).cast<float>();
