@@ -306,16 +306,11 @@ bool RevolutionParallelCutter::cut(Dexel& dexel, const Vector3f& o) const { retu
 
 void RevolutionParallelCutter::cutPieces(Dexel& dexel, const Vector3f& step, const Vector3f& originStep,
                                          RowPiece* pieces, std::size_t count) const {
-    for (std::size_t p = 0; p < count; ++p) {
-        RowPiece& piece = pieces[p];
-        if (missesRow(piece.start, step)) {
-            dexel.origin = piece.origin;
-            piece.result = RowCut{};
-            continue;
-        }
-        piece.result = walkRow(dexel, piece.origin, originStep, piece.rays, piece.count, piece.start, step,
-                               [&](const Vector3f& o) { return cutRay(dexel, o); });
-    }
+    cutEachPiece(dexel, pieces, count, [&](const RowPiece& piece) {
+        if (missesRow(piece.start, step)) return RowCut{};
+        return walkRow(dexel, piece.origin, originStep, piece.rays, piece.count, piece.start, step,
+                       [&](const Vector3f& o) { return cutRay(dexel, o); });
+    });
 }
 
 // ---------------------------------------------------------------------------

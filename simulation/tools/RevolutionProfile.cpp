@@ -236,15 +236,10 @@ void getSolutions(const RisingElement& e, float rho, bool& inside, std::vector<S
 }
 
 void getSolutions(const parametric::J2DProfileList& profile, std::vector<Solution>& out, float rho) {
-    bool inside = false;
-    for (const JA2DProfile* e : profile) {
-        if (!isRising(*e)) continue;
-        if (typeid(*e) == typeid(J2DLine))
-            getSolutions(static_cast<const J2DLine*>(e), rho, inside, out);
-        else if (typeid(*e) == typeid(J2DArc))
-            getSolutions(static_cast<const J2DArc*>(e), rho, inside, out);
-    }
-    if (inside && !profile.empty()) out.push_back({profile.back()->p1.y, 0.0f, 1.0f});
+    const ProfileCrossings reduced(profile);
+    const std::size_t n = out.size();
+    out.resize(n + reduced.capacity());
+    out.resize(static_cast<std::size_t>(reduced.at(rho, out.data() + n) - out.data()));
 }
 
 ProfileCrossings::ProfileCrossings(const parametric::J2DProfileList& profile) {

@@ -130,9 +130,10 @@ void getSolutions(const RisingElement& e, float rho, bool& inside, std::vector<S
 // bottom up, the top face included when the line reaches it inside.
 void getSolutions(const parametric::J2DProfileList& profile, std::vector<Solution>& out, float rho);
 
-// getSolutions of one profile with its rising elements reduced once: the
-// same crossings, bit for bit, without asking the elements anything per
-// line. The profile must stay as it is for the object's life.
+// The crossings of one profile with its rising elements reduced once, in
+// the order of the list, each as the one-element getSolutions gives them,
+// then the top face when the line is still inside there: no element is
+// asked anything per line. It keeps copies of the numbers it needs.
 class ProfileCrossings {
 public:
     // No element gives more crossings than this.

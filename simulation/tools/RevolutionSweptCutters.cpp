@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "geometry/Numeric.h"
+#include "simulation/tools/CutterNodes.h"
 #include "simulation/tools/RevolutionCutters.h"
 
 namespace modifier {
@@ -30,11 +31,10 @@ bool stripCrossings(const ProfileCrossings& profile, float oy, Solution* out, st
 template <typename C>
 void cutPiecesDirectly(const C& cutter, Dexel& dexel, const Vector3f& step, const Vector3f& originStep,
                        RowPiece* pieces, std::size_t count) {
-    for (std::size_t p = 0; p < count; ++p) {
-        RowPiece& piece = pieces[p];
-        piece.result = walkRow(dexel, piece.origin, originStep, piece.rays, piece.count, piece.start, step,
-                               [&](const Vector3f& o) { return cutter.C::cut(dexel, o); });
-    }
+    cutEachPiece(dexel, pieces, count, [&](const RowPiece& piece) {
+        return walkRow(dexel, piece.origin, originStep, piece.rays, piece.count, piece.start, step,
+                       [&](const Vector3f& o) { return cutter.C::cut(dexel, o); });
+    });
 }
 
 }  // namespace
@@ -123,47 +123,47 @@ bool YCutter::cut(Dexel& dexel, const Vector3f& o) const {
 ZCutter::ZCutter(const parametric::J2DProfileList& profile, float height)
     : RevolutionSweptCutter(profile), height(height) {}
 
+bool ZCutter::meets(const Vector3f& o) const {
+    if (posOutside(o.x(), height)) return false;
+    Normal2D n;
+    const float r = radii.at(o.x(), n);
+    // No solid at this height (radius 0): nothing to sweep.
+    return r > 0.0f && !(std::fabs(o.y()) > r);
+}
+
 void ZCutter::cutPieces(Dexel& dexel, const Vector3f& step, const Vector3f& originStep, RowPiece* pieces,
                         std::size_t count) const {
     // As cut(), ray by ray: rays that share their start's z bits share the
     // travel interval, whose ends are built once for the first ray it
     // changes among them.
     const Vector3f up(0.0f, 0.0f, 1.0f);
-    for (std::size_t p = 0; p < count; ++p) {
-        RowPiece& piece = pieces[p];
+    cutEachPiece(dexel, pieces, count, [&](const RowPiece& piece) {
         bool built = false;
         float builtZ = 0.0f;
         DexelData::PieceEnds ends;
-        piece.result = walkRow(dexel, piece.origin, originStep, piece.rays, piece.count, piece.start, step,
-                               [&](const Vector3f& o) {
-                                   if (posOutside(o.x(), height)) return false;
-                                   Normal2D n;
-                                   const float r = radii.at(o.x(), n);
-                                   if (!(r > 0.0f) || std::fabs(o.y()) > r) return false;
-                                   const float t1 = upward ? -o.z() : o.z() - length;
-                                   const float t2 = upward ? length - o.z() : o.z();
-                                   if (!(t2 > t1)) return false;
-                                   if (!built || !geom::sameBits(o.z(), builtZ)) {
-                                       DexelNode entry, exit;
-                                       entry.height = t1;
-                                       entry.normal = upward ? up : Vector3f(-up);
-                                       exit.height = t2;
-                                       exit.normal = upward ? Vector3f(-up) : up;
-                                       ends = DexelData::PieceEnds(entry, exit, dexel);
-                                       built = true;
-                                       builtZ = o.z();
-                                   }
-                                   return dexel.data->update(ends, dexel);
-                               });
-    }
+        return walkRow(dexel, piece.origin, originStep, piece.rays, piece.count, piece.start, step,
+                       [&](const Vector3f& o) {
+                           if (!meets(o)) return false;
+                           const float t1 = upward ? -o.z() : o.z() - length;
+                           const float t2 = upward ? length - o.z() : o.z();
+                           if (!(t2 > t1)) return false;
+                           if (!built || !geom::sameBits(o.z(), builtZ)) {
+                               DexelNode entry, exit;
+                               entry.height = t1;
+                               entry.normal = upward ? up : Vector3f(-up);
+                               exit.height = t2;
+                               exit.normal = upward ? Vector3f(-up) : up;
+                               ends = DexelData::PieceEnds(entry, exit, dexel);
+                               built = true;
+                               builtZ = o.z();
+                           }
+                           return dexel.data->update(ends, dexel);
+                       });
+    });
 }
 
 bool ZCutter::cut(Dexel& dexel, const Vector3f& o) const {
-    if (posOutside(o.x(), height)) return false;
-    Normal2D n;
-    const float r = radii.at(o.x(), n);
-    // No solid at this height (radius 0): nothing to sweep.
-    if (!(r > 0.0f) || std::fabs(o.y()) > r) return false;
+    if (!meets(o)) return false;
     const Vector3f up(0.0f, 0.0f, 1.0f);
     if (upward) return subtractInterval(dexel, -o.z(), up, length - o.z(), -up);
     return subtractInterval(dexel, o.z() - length, -up, o.z(), up);

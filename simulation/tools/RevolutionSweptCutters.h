@@ -89,6 +89,10 @@ public:
     void setDirection(const Eigen::Vector3f& u) override { upward = u.z() > 0.0f; }
 
 private:
+    // Whether the ray from o meets the swept strip: its x within the tool's
+    // heights, its y within the solid's radius there.
+    bool meets(const Eigen::Vector3f& o) const;
+
     float height;
     bool upward = true;
 };
