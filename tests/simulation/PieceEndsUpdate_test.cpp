@@ -25,18 +25,7 @@ using modifier::DexelNode;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-class Draw {
-public:
-    explicit Draw(std::uint32_t seed) : rng_(seed) {}
-    bool chance(int percent) { return static_cast<int>(rng_() % 100) < percent; }
-    float uniform(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng_); }
-    std::size_t below(std::size_t n) { return rng_() % n; }
-    template <typename T>
-    const T& oneOf(const std::vector<T>& v) { return v[below(v.size())]; }
-
-private:
-    std::mt19937 rng_;
-};
+using rowtest::Draw;
 
 // A node with a drawn unit normal and offset, coloured or not.
 DexelNode node(Draw& d, float h) {

@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <sstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -83,6 +85,28 @@ inline std::vector<simtest::Interval> removed(const std::vector<simtest::Interva
     }
     if (prev < kSpan) out.emplace_back(prev, kSpan);
     return out;
+}
+
+// The first stretch the cutter takes from the full ray from o along u with
+// an end at a point (in double) where outside(point) holds, described, with
+// `note` after; or an empty string. Checking both ends of each stretch
+// suffices for a convex region.
+template <typename Outside>
+std::string stretchOutside(modifier::Cutter& cutter, const Eigen::Vector3f& o, const Eigen::Vector3f& u,
+                           Outside outside, const std::string& note = {}) {
+    for (const simtest::Interval& gone : removed(cutRay(cutter, o, u))) {
+        for (const float t : {gone.first, gone.second}) {
+            const Eigen::Vector3d q = o.cast<double>() + double(t) * u.cast<double>();
+            if (outside(q)) {
+                std::ostringstream s;
+                s.precision(9);
+                s << "removed [" << gone.first << ", " << gone.second << "] reaches radius "
+                  << std::hypot(q.x(), q.y()) << " at height " << q.z() << note;
+                return s.str();
+            }
+        }
+    }
+    return {};
 }
 
 // A random profile of one of the common tool shapes, at most 2.5 wide and 6 high.

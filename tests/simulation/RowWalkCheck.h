@@ -5,7 +5,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <cstdint>
 #include <iterator>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -13,6 +15,22 @@
 #include "simulation/tools/Cutter.h"
 
 namespace rowtest {
+
+// Draws for the randomized checks: chances in percent, uniform floats, an
+// index below n, one element of a list.
+class Draw {
+public:
+    explicit Draw(std::uint32_t seed) : rng_(seed) {}
+    bool chance(int percent) { return static_cast<int>(rng_() % 100) < percent; }
+    float uniform(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng_); }
+    std::size_t below(std::size_t n) { return rng_() % n; }
+    template <typename T>
+    const T& oneOf(const std::vector<T>& v) { return v[below(v.size())]; }
+    std::mt19937& rng() { return rng_; }
+
+private:
+    std::mt19937 rng_;
+};
 
 // Every node of the two rays holds the same bits.
 inline void expectSameRay(const modifier::DexelData& a, const modifier::DexelData& b) {

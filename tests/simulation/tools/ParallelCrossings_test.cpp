@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "../RevolutionTestUtil.h"
+#include "geometry/Numeric.h"
 #include "../RowWalkCheck.h"
 #include "../SimulationTestUtil.h"
 #include "simulation/tools/RevolutionCutters.h"
@@ -34,7 +35,7 @@ using parametric::J2DProfileList;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+using geom::sameBits;
 
 // The crossings of a line parallel to the axis at distance rho, each element
 // asked for its extent, its ends and its numbers on every call.

@@ -33,19 +33,7 @@ constexpr float kMargin = 2e-3f;
 std::string stretchOutsideTheTool(modifier::Cutter& cutter, const J2DProfileList& p, const Vector3f& o,
                                   const Vector3f& u) {
     const auto inTool = revtest::sweptBody(p, 0.0f, 0.0f);
-    for (const simtest::Interval& gone : revtest::removed(revtest::cutRay(cutter, o, u))) {
-        for (const float t : {gone.first, gone.second}) {
-            const Vector3d q = o.cast<double>() + double(t) * u.cast<double>();
-            if (!inTool(q.cast<float>(), kMargin)) {
-                std::ostringstream s;
-                s.precision(9);
-                s << "removed [" << gone.first << ", " << gone.second << "] reaches radius " << std::hypot(q.x(), q.y())
-                  << " at height " << q.z();
-                return s.str();
-            }
-        }
-    }
-    return {};
+    return revtest::stretchOutside(cutter, o, u, [&](const Vector3d& q) { return !inTool(q.cast<float>(), kMargin); });
 }
 
 // A cove rising outwards from radius 1 to 2 (its centre at (2, 0)) under a

@@ -35,26 +35,20 @@ float widestRadius(const J2DProfileList& p) {
 
 // Every stretch the cutter takes from the full ray lies within the tool's
 // enclosing cylinder (radius the widest of the profile, heights 0 to the
-// top) grown by kMargin: checking both ends of each stretch suffices, as the
-// cylinder is convex. Returns a description of the first stretch that does
+// top) grown by kMargin. Returns a description of the first stretch that does
 // not, or an empty string.
 std::string stretchOutsideTheTool(modifier::Cutter& cutter, const J2DProfileList& p, const Vector3f& o,
                                   const Vector3f& u) {
     const double reach = widestRadius(p), top = revtest::profileHeight(p);
-    for (const simtest::Interval& gone : revtest::removed(revtest::cutRay(cutter, o, u))) {
-        for (const float t : {gone.first, gone.second}) {
-            const Vector3d q = o.cast<double>() + double(t) * u.cast<double>();
-            const double rho = std::hypot(q.x(), q.y());
-            if (rho > reach + kMargin || q.z() < -kMargin || q.z() > top + kMargin) {
-                std::ostringstream s;
-                s.precision(9);
-                s << "removed [" << gone.first << ", " << gone.second << "] reaches radius " << rho << " at height "
-                  << q.z() << " (tool radius " << reach << ", height " << top << ")";
-                return s.str();
-            }
-        }
-    }
-    return {};
+    std::ostringstream note;
+    note.precision(9);
+    note << " (tool radius " << reach << ", height " << top << ")";
+    return revtest::stretchOutside(
+        cutter, o, u,
+        [&](const Vector3d& q) {
+            return std::hypot(q.x(), q.y()) > reach + kMargin || q.z() < -kMargin || q.z() > top + kMargin;
+        },
+        note.str());
 }
 
 enum class Shape { cylinder, bullNose, ballNose, ball, taper, vBit };

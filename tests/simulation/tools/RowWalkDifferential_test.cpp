@@ -39,19 +39,7 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kSubnormal = 1e-41f;
 
-class Draw {
-public:
-    explicit Draw(std::uint32_t seed) : rng_(seed) {}
-    bool chance(int percent) { return static_cast<int>(rng_() % 100) < percent; }
-    float uniform(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng_); }
-    template <typename T>
-    const T& oneOf(const std::vector<T>& v) { return v[rng_() % v.size()]; }
-    std::size_t below(std::size_t n) { return rng_() % n; }
-    std::mt19937& rng() { return rng_; }
-
-private:
-    std::mt19937 rng_;
-};
+using rowtest::Draw;
 
 // A coordinate: mostly ordinary, often one of the values where a shortcut
 // could part from the plain path (the tool's own heights and radii and their
