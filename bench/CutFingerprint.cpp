@@ -94,19 +94,16 @@ void print(const std::string& name, const Hash& h, const modifier::WorkPiece& pi
 // The whole program, folded every 500 moves and at the end.
 void replayProgram(const std::string& path) {
     const replay::Program p = replay::readProgram(path);
-    std::unique_ptr<modifier::WorkPiece> stock = replay::buildStock(p);
     modifier::WorkSpace ws(0.01f);
-    std::unique_ptr<modifier::Tool> made = stock ? replay::buildTool(p, ws.getPrecision()) : nullptr;
-    if (!stock || !made) throw std::runtime_error(p.name + ": the stock or the tool could not be built");
-    modifier::WorkPiece& piece = *stock;
+    modifier::WorkPiece* built = nullptr;
+    modifier::Tool* made = nullptr;
+    if (const char* failed = replay::addToWorkSpace(p, ws, built, made))
+        throw std::runtime_error(p.name + ": the " + failed + " could not be built");
+    modifier::WorkPiece& piece = *built;
     modifier::Tool& tool = *made;
-    ws.addPiece(stock.release());
-    ws.addTool(made.release());
     Hash h;
     const auto step = [&](const Vector3f& to) {
-        matrix::Transform pose = matrix::Transform::Identity();
-        pose.translation() = to;
-        tool.setTransform(pose);
+        replay::placeTip(tool, to);
         ws.performWork();
     };
     const auto moved = [&](std::size_t i) {

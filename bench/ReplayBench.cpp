@@ -117,9 +117,7 @@ Figures replay(const Program& p, modifier::WorkSpace& ws, modifier::WorkPiece& p
     piece.indexRange.windowLog = &windows;
     double streamed = 0;
     const auto step = [&](const Vector3f& to) {
-        matrix::Transform pose = matrix::Transform::Identity();
-        pose.translation() = to;
-        tool.setTransform(pose);
+        replay::placeTip(tool, to);
         windows.clear();
         const Clock::time_point c = Clock::now();
         ws.performWork();
@@ -185,9 +183,7 @@ void timePassBefore(const Program& p, modifier::WorkSpace& ws, modifier::WorkPie
         const Clock::time_point s = Clock::now();
         streamed += benchtools::streamWindows(piece, logged);
         streaming += Clock::now() - s;
-        matrix::Transform pose = matrix::Transform::Identity();
-        pose.translation() = to;
-        tool.setTransform(pose);
+        replay::placeTip(tool, to);
         windows.clear();
         ws.performWork();
         f.sameWindows = f.sameWindows && windows.size() == logged.size() &&
@@ -240,16 +236,10 @@ void report(const Program& p, const modifier::WorkPiece& piece, const Figures& f
 // diagnostic lines, when either cannot be built.
 bool setUp(const Program& p, modifier::WorkSpace& ws, modifier::WorkPiece*& piece, modifier::Tool*& tool,
            const std::ostringstream& log) {
-    std::unique_ptr<modifier::WorkPiece> stock = replay::buildStock(p);
-    std::unique_ptr<modifier::Tool> made = stock ? replay::buildTool(p, ws.getPrecision()) : nullptr;
-    if (!stock || !made) {
-        std::cerr << p.name << ": the " << (stock ? "tool" : "stock") << " could not be built\n" << log.str();
+    if (const char* failed = replay::addToWorkSpace(p, ws, piece, tool)) {
+        std::cerr << p.name << ": the " << failed << " could not be built\n" << log.str();
         return false;
     }
-    piece = stock.get();
-    tool = made.get();
-    ws.addPiece(stock.release());
-    ws.addTool(made.release());
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "bench/ToolShapes.h"
 #include "geometry/JParametric.h"
 #include "simulation/WorkPiece.h"
+#include "simulation/WorkSpace.h"
 #include "simulation/tools/Tool.h"
 
 namespace replay {
@@ -84,6 +85,25 @@ std::unique_ptr<modifier::Tool> buildTool(const Program& p, float precision) {
     }
     const std::unique_ptr<parametric::JParametric> shape = benchtools::ballnoseShape(r, p.length);
     return modifier::Tool::build(shape.get(), precision);
+}
+
+const char* addToWorkSpace(const Program& p, modifier::WorkSpace& ws, modifier::WorkPiece*& piece,
+                           modifier::Tool*& tool) {
+    std::unique_ptr<modifier::WorkPiece> stock = buildStock(p);
+    if (!stock) return "stock";
+    std::unique_ptr<modifier::Tool> made = buildTool(p, ws.getPrecision());
+    if (!made) return "tool";
+    piece = stock.get();
+    tool = made.get();
+    ws.addPiece(stock.release());
+    ws.addTool(made.release());
+    return nullptr;
+}
+
+void placeTip(modifier::Tool& tool, const Eigen::Vector3f& tip) {
+    matrix::Transform pose = matrix::Transform::Identity();
+    pose.translation() = tip;
+    tool.setTransform(pose);
 }
 
 void walkMoves(const Program& p, float halfSpacing, const std::function<void(const Vector3f&)>& pose,

@@ -14,6 +14,7 @@
 namespace modifier {
 class Tool;
 class WorkPiece;
+class WorkSpace;
 }  // namespace modifier
 
 namespace replay {
@@ -42,6 +43,15 @@ std::unique_ptr<modifier::WorkPiece> buildStock(const Program& p);
 // The tool through the library's own shapes, tip at the origin, axis +z:
 // a cylinder, or a revolution of a quarter arc and the shank.
 std::unique_ptr<modifier::Tool> buildTool(const Program& p, float precision);
+
+// Builds the program's stock and tool and adds both to `ws`, pointing
+// `piece` and `tool` at them. Returns what could not be built, "stock" or
+// "tool" (nothing is added then), or null.
+const char* addToWorkSpace(const Program& p, modifier::WorkSpace& ws, modifier::WorkPiece*& piece,
+                           modifier::Tool*& tool);
+
+// Poses the tool with its tip at `tip`, its axis along +z.
+void placeTip(modifier::Tool& tool, const Eigen::Vector3f& tip);
 
 // Walks the moves: pose(tip) for every tool-tip pose to cut at, in the
 // stock's frame, then moved(i) after move i. Neither tool sweeps a move that

@@ -26,23 +26,17 @@ using Clock = std::chrono::steady_clock;
 // One replay's steps in seconds; negative when the stock or tool cannot be built.
 double timeSteps(const replay::Program& p) {
     modifier::WorkSpace ws(0.01f);
-    std::unique_ptr<modifier::WorkPiece> stock = replay::buildStock(p);
-    std::unique_ptr<modifier::Tool> made = stock ? replay::buildTool(p, ws.getPrecision()) : nullptr;
-    if (!stock || !made) return -1.0;
-    modifier::WorkPiece& piece = *stock;
-    modifier::Tool& tool = *made;
-    ws.addPiece(stock.release());
-    ws.addTool(made.release());
+    modifier::WorkPiece* piece = nullptr;
+    modifier::Tool* tool = nullptr;
+    if (replay::addToWorkSpace(p, ws, piece, tool)) return -1.0;
     Clock::duration cutting{};
     const auto step = [&](const Eigen::Vector3f& to) {
-        matrix::Transform pose = matrix::Transform::Identity();
-        pose.translation() = to;
-        tool.setTransform(pose);
+        replay::placeTip(*tool, to);
         const Clock::time_point c = Clock::now();
         ws.performWork();
         cutting += Clock::now() - c;
     };
-    replay::walkMoves(p, piece.m_delta.minCoeff() / 2, step, [](std::size_t) {});
+    replay::walkMoves(p, piece->m_delta.minCoeff() / 2, step, [](std::size_t) {});
     return std::chrono::duration<double>(cutting).count();
 }
 
