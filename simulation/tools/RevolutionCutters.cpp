@@ -132,7 +132,7 @@ RowCut RevolutionPerpCutter::cutRow(Dexel& dexel, const Vector3f& start, const V
     RowChord chord;
     chord.moveTo(start, ux, uy, radii.reach());
     if (chord.beyond) return RowCut{};
-    return cutAlongAxis(dexel, start.z(), step.z(), originStep, rays, count, chord);
+    return cutAlongAxis(dexel, start.z(), step.z(), dexel.origin, originStep, rays, count, chord);
 }
 
 void RevolutionPerpCutter::cutPieces(Dexel& dexel, const Vector3f& step, const Vector3f& originStep,
@@ -142,15 +142,17 @@ void RevolutionPerpCutter::cutPieces(Dexel& dexel, const Vector3f& step, const V
         *this, dexel, step, originStep, pieces, count, [&](const Vector3f& start) { chord.moveTo(start, ux, uy, radii.reach()); },
         [&](RowPiece& piece) {
             if (chord.beyond) return RowCut{};
-            return cutAlongAxis(dexel, piece.start.z(), step.z(), originStep, piece.rays, piece.count, chord);
+            return cutAlongAxis(dexel, piece.start.z(), step.z(), piece.origin, originStep, piece.rays, piece.count,
+                                chord);
         });
 }
 
-RowCut RevolutionPerpCutter::cutAlongAxis(Dexel& dexel, float z, float stepZ, const Vector3f& originStep,
-                                          DexelData* rays, std::size_t count, RowChord& chord) const {
+RowCut RevolutionPerpCutter::cutAlongAxis(Dexel& dexel, float z, float stepZ, const Vector3f& origin,
+                                          const Vector3f& originStep, DexelData* rays, std::size_t count,
+                                          RowChord& chord) const {
     const float ox = chord.ox, oy = chord.oy;
     auto normalAt = [&](float t, const Normal2D& n) { return crossingNormal(ox + t * ux, oy + t * uy, n.nr, n.nz); };
-    return walkRow(dexel, originStep, rays, count, z, stepZ, [&](float oz) {
+    return walkRow(dexel, origin, originStep, rays, count, z, stepZ, [&](float oz) {
         if (oz > wallLow && oz <= wallHigh) {
             // Along the wall every ray shares one chord: no lookup, no compare.
             if (!chord.onWall) {
@@ -469,7 +471,7 @@ void RevolutionSkewCutter::cutPieces(Dexel& dexel, const Vector3f& step, const V
     for (std::size_t p = 0; p < count; ++p) {
         dexel.origin = pieces[p].origin;
         DexelData* rays = pieces[p].rays;
-        pieces[p].result = walkRow(dexel, originStep, rays, pieces[p].count, pieces[p].start, step,
+        pieces[p].result = walkRow(dexel, pieces[p].origin, originStep, rays, pieces[p].count, pieces[p].start, step,
                                    [&](const Vector3f& o) {
                                        RaySpan& s = span[dexel.data - rays];
                                        return s.changes && cutSpan(dexel, o, s.start);

@@ -61,9 +61,10 @@ private:
         // holds them bit for bit.
         void aim(float radius, const Normal2D& m);
     };
-    // Cuts the rays of a row along the axis from height z on, stepping stepZ.
-    RowCut cutAlongAxis(Dexel& dexel, float z, float stepZ, const Eigen::Vector3f& originStep, DexelData* rays,
-                        std::size_t count, RowChord& chord) const;
+    // Cuts the rays of a row along the axis from height z on, stepping stepZ;
+    // `origin`: the cursor's origin for the row's first ray.
+    RowCut cutAlongAxis(Dexel& dexel, float z, float stepZ, const Eigen::Vector3f& origin,
+                        const Eigen::Vector3f& originStep, DexelData* rays, std::size_t count, RowChord& chord) const;
 
     const parametric::J2DProfileList& profile;
     float height;
