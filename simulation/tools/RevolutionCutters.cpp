@@ -101,16 +101,15 @@ bool RevolutionPerpCutter::cut(Dexel& dexel, const Vector3f& o) const {
 void RevolutionPerpCutter::RowChord::moveTo(const Vector3f& start, float ux, float uy, float reach) {
     ox = start.x();
     oy = start.y();
-    c = oy * ux - ox * uy;
-    b = -(ox * ux + oy * uy);
-    known = false;
-    onWall = false;
+    chord = Chord{};
+    chord.c = oy * ux - ox * uy;
+    chord.b = -(ox * ux + oy * uy);
     // Every radius r has r * r < reach * reach < c * c: each ray's
     // r * r - c * c is negative and the ray is passed over.
-    beyond = c * c > reach * reach;
+    beyond = chord.c * chord.c > reach * reach;
 }
 
-inline void RevolutionPerpCutter::RowChord::aim(float radius, const Normal2D& m) {
+inline void RevolutionPerpCutter::Chord::aim(float radius, const Normal2D& m) {
     if (known && geom::sameBits(radius, r) && geom::sameBits(m.nr, n.nr) && geom::sameBits(m.nz, n.nz)) return;
     known = true;
     nodes = false;
@@ -149,18 +148,25 @@ void RevolutionPerpCutter::cutPieces(Dexel& dexel, const Vector3f& step, const V
 
 RowCut RevolutionPerpCutter::cutAlongAxis(Dexel& dexel, float z, float stepZ, const Vector3f& origin,
                                           const Vector3f& originStep, DexelData* rays, std::size_t count,
-                                          RowChord& chord) const {
-    const float ox = chord.ox, oy = chord.oy;
-    auto normalAt = [&](float t, const Normal2D& n) { return crossingNormal(ox + t * ux, oy + t * uy, n.nr, n.nz); };
-    return walkRow(dexel, origin, originStep, rays, count, z, stepZ, [&](float oz) {
-        if (oz > wallLow && oz <= wallHigh) {
+                                          RowChord& rowChord) const {
+    // The walk stores into the cursor and the rays' lists, any of which the
+    // compiler must take as possibly changing the chord or this cutter's
+    // fields: the walk works on copies of them, which stay in registers.
+    Chord chord = rowChord.chord;
+    DexelData::PieceEnds& ends = rowChord.ends;
+    const float low = wallLow, high = wallHigh, top = height, dirX = ux, dirY = uy;
+    const float wallRadius = radii.wall().radius;
+    const float ox = rowChord.ox, oy = rowChord.oy;
+    auto normalAt = [&](float t, const Normal2D& n) { return crossingNormal(ox + t * dirX, oy + t * dirY, n.nr, n.nz); };
+    const RowCut result = walkRow(dexel, origin, originStep, rays, count, z, stepZ, [&](float oz) {
+        if (oz > low && oz <= high) {
             // Along the wall every ray shares one chord: no lookup, no compare.
             if (!chord.onWall) {
-                chord.aim(radii.wall().radius, Normal2D{1.0f, 0.0f});
+                chord.aim(wallRadius, Normal2D{1.0f, 0.0f});
                 chord.onWall = true;
             }
         } else {
-            if (oz < 0.0f || oz > height) return false;
+            if (oz < 0.0f || oz > top) return false;
             Normal2D m;
             chord.aim(radii.at(oz, m), m);
         }
@@ -175,11 +181,13 @@ RowCut RevolutionPerpCutter::cutAlongAxis(Dexel& dexel, float z, float stepZ, co
             entry.normal = normalAt(chord.t1, chord.n);
             exit.height = chord.t2;
             exit.normal = normalAt(chord.t2, chord.n);
-            chord.ends = DexelData::PieceEnds(entry, exit, dexel);
+            ends = DexelData::PieceEnds(entry, exit, dexel);
             chord.nodes = true;
         }
-        return dexel.data->update(chord.ends, dexel);
+        return dexel.data->update(ends, dexel);
     });
+    rowChord.chord = chord;
+    return result;
 }
 
 // ---------------------------------------------------------------------------

@@ -40,26 +40,31 @@ public:
     void setDirection(const Eigen::Vector3f& u) override;
 
 private:
-    // A row along the axis at (ox, oy): its distance c from the axis and the
-    // foot b of that distance on the ray; then what the last ray's radius
-    // and normal gave: the chord [t1, t2], whether it holds material to
-    // remove, and its nodes once worked out.
-    struct RowChord {
-        float ox = 0.0f, oy = 0.0f, c = 0.0f, b = 0.0f;
-        // Farther from the axis than any radius: no ray of the row is cut.
-        bool beyond = false;
+    // What the last ray of a row along the axis gave: the row's distance c
+    // from the axis and the foot b of that distance on the ray; the radius
+    // and normal asked; the chord [t1, t2], whether it holds material to
+    // remove, and whether its nodes are worked out.
+    struct Chord {
+        float c = 0.0f, b = 0.0f;
         bool known = false, hit = false, nodes = false;
         // The chord is the one of the profile's straight wall.
         bool onWall = false;
         float r = 0.0f, t1 = 0.0f, t2 = 0.0f;
         Normal2D n;
-        // The chord's ends in the piece frame, as the rays that share it
-        // pass them to the subtraction.
-        DexelData::PieceEnds ends;
-        void moveTo(const Eigen::Vector3f& start, float ux, float uy, float reach);
         // Works the chord out for the radius and normal m, unless it already
         // holds them bit for bit.
         void aim(float radius, const Normal2D& m);
+    };
+    // A row along the axis at (ox, oy), its chord, and the chord's ends in
+    // the piece frame, as the rays that share it pass them to the
+    // subtraction.
+    struct RowChord {
+        float ox = 0.0f, oy = 0.0f;
+        // Farther from the axis than any radius: no ray of the row is cut.
+        bool beyond = false;
+        Chord chord;
+        DexelData::PieceEnds ends;
+        void moveTo(const Eigen::Vector3f& start, float ux, float uy, float reach);
     };
     // Cuts the rays of a row along the axis from height z on, stepping stepZ;
     // `origin`: the cursor's origin for the row's first ray.
