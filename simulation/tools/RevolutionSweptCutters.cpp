@@ -108,7 +108,48 @@ YCutter::YCutter(const parametric::J2DProfileList& profile, float height)
 
 void YCutter::cutPieces(Dexel& dexel, const Vector3f& step, const Vector3f& originStep, RowPiece* pieces,
                         std::size_t count) const {
-    cutPiecesDirectly(*this, dexel, step, originStep, pieces, count);
+    // As cut(), ray by ray: a ray whose y, radius and normal have the bits of
+    // the previous ray's shares its interval (rows up the tool's straight
+    // wall do), whose ends are built once for the first ray it changes.
+    const float top = height, travel = length;
+    const bool up = upward;
+    cutEachPiece(dexel, pieces, count, [&](const RowPiece& piece) {
+        bool known = false, built = false;
+        float y = 0.0f, r = 0.0f, t1 = 0.0f, t2 = 0.0f;
+        Normal2D n;
+        DexelData::PieceEnds ends;
+        return walkRow(dexel, piece.origin, originStep, piece.rays, piece.count, piece.start, step,
+                       [&](const Vector3f& o) {
+                           if (posOutside(o.x(), top) || posOutside(o.z(), travel)) return false;
+                           Normal2D m;
+                           const float radius = radii.at(o.x(), m);
+                           if (!known || !geom::sameBits(o.y(), y) || !geom::sameBits(radius, r) ||
+                               !geom::sameBits(m.nr, n.nr) || !geom::sameBits(m.nz, n.nz)) {
+                               known = true;
+                               built = false;
+                               y = o.y();
+                               r = radius;
+                               n = m;
+                               t1 = up ? -r - y : y - r;
+                               t2 = up ? r - y : y + r;
+                           }
+                           if (!(t2 > t1)) return false;
+                           if (!built) {
+                               // Most rays lose nothing: settle those before
+                               // building the ends.
+                               if (!dexel.data->wouldChange(t1, t2)) return false;
+                               const Vector3f plus(-n.nz, n.nr, 0.0f), minus(-n.nz, -n.nr, 0.0f);
+                               DexelNode entry, exit;
+                               entry.height = t1;
+                               entry.normal = up ? plus : minus;
+                               exit.height = t2;
+                               exit.normal = up ? minus : plus;
+                               ends = DexelData::PieceEnds(entry, exit, dexel);
+                               built = true;
+                           }
+                           return dexel.data->update(ends, dexel);
+                       });
+    });
 }
 
 bool YCutter::cut(Dexel& dexel, const Vector3f& o) const {
