@@ -159,6 +159,9 @@ RowCut RevolutionPerpCutter::cutAlongAxis(Dexel& dexel, float z, float stepZ, co
     const float ox = rowChord.ox, oy = rowChord.oy;
     auto normalAt = [&](float t, const Normal2D& n) { return crossingNormal(ox + t * dirX, oy + t * dirY, n.nr, n.nz); };
     const RowCut result = walkRow(dexel, origin, originStep, rays, count, z, stepZ, [&](float oz) {
+        // Taken before the lookup below, which the compiler cannot see into:
+        // the ray is then not read back from the cursor just written.
+        DexelData& ray = *dexel.data;
         if (oz > low && oz <= high) {
             // Along the wall every ray shares one chord: no lookup, no compare.
             if (!chord.onWall) {
@@ -175,7 +178,7 @@ RowCut RevolutionPerpCutter::cutAlongAxis(Dexel& dexel, float z, float stepZ, co
         // are worked out for the first ray that loses material; from then on
         // the update itself settles the rays that do not.
         if (!chord.nodes) {
-            if (!dexel.data->wouldChange(chord.t1, chord.t2)) return false;
+            if (!ray.wouldChange(chord.t1, chord.t2)) return false;
             DexelNode entry, exit;
             entry.height = chord.t1;
             entry.normal = normalAt(chord.t1, chord.n);
@@ -184,7 +187,7 @@ RowCut RevolutionPerpCutter::cutAlongAxis(Dexel& dexel, float z, float stepZ, co
             ends = DexelData::PieceEnds(entry, exit, dexel);
             chord.nodes = true;
         }
-        return dexel.data->update(ends, dexel);
+        return ray.update(ends, dexel);
     });
     rowChord.chord = chord;
     return result;
