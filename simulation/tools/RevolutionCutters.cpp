@@ -298,9 +298,16 @@ bool RevolutionParallelCutter::cutAt(Dexel& dexel, float ox, float oy, float oz)
     auto normal = [&](const Solution& s) { return crossingNormal(ox, oy, s.nr, s.nz); };
     // Most intervals remove nothing: settle those before working out the
     // normals.
+    // The update trims the ray's last segment in place, as most of these
+    // cuts do, without the general rewrite.
     auto remove = [&](float t1, const Solution& a, float t2, const Solution& b) {
         if (!(t2 > t1) || !dexel.data->wouldChange(t1, t2)) return false;
-        return subtractInterval(dexel, t1, normal(a), t2, normal(b));
+        DexelNode entry, exit;
+        entry.height = t1;
+        entry.normal = normal(a);
+        exit.height = t2;
+        exit.normal = normal(b);
+        return dexel.data->update(DexelData::PieceEnds(entry, exit, dexel), dexel);
     };
     bool changed = false;
     for (std::size_t i = 0; i < n; i += 2) {
