@@ -141,6 +141,22 @@ struct IntervalNodes {
     bool remove(Dexel& dexel) const { return usable && dexel.data->update(in, out, dexel); }
 };
 
+// The node pair of a tool interval with its normals turned into the piece
+// frame by the cursor's rotation, for the rays of a row that share it: each
+// ray's subtraction then only places the ends on its own ray.
+struct RowEnds {
+    bool usable = false;
+    DexelData::PieceEnds ends;
+
+    RowEnds() = default;
+    RowEnds(const IntervalNodes& nodes, const Dexel& dexel)
+        : usable(nodes.usable), ends(nodes.in, nodes.out, dexel) {}
+
+    // As IntervalNodes::remove for the nodes these were made of, the cursor
+    // keeping its rotation.
+    bool remove(Dexel& dexel) const { return usable && dexel.data->update(ends, dexel); }
+};
+
 // Subtracts the tool interval [entry.t, exit.t] from the cursor's ray (see
 // IntervalNodes).
 inline bool removeInterval(Dexel& dexel, const Bound& entry, const Bound& exit) {

@@ -6,6 +6,7 @@
 
 #include <Eigen/Core>
 
+#include "geometry/Numeric.h"
 #include "simulation/tools/Cutter.h"
 #include "simulation/tools/CutterNodes.h"
 
@@ -47,7 +48,7 @@ private:
     struct RowChord {
         bool hit = false, nodes = false;
         float t1 = 0.0f, t2 = 0.0f;
-        IntervalNodes wall;
+        RowEnds wall;
         void moveTo(const CylinderPerpCutter& cutter, const Eigen::Vector3f& start);
     };
     // `origin`: the cursor's origin for the row's first ray.
@@ -83,14 +84,16 @@ private:
     // The base-to-top interval of a ray starting at height oz, in the ray's
     // direction.
     IntervalNodes nodesAt(float oz) const;
-    // The node pair of the rays starting at height z, built for the first
-    // ray that reaches the subtraction and kept while z keeps its bits (the
-    // pieces of a row share it).
+    // The ends of the rays starting at height z, built for the first ray
+    // that would lose material and kept while z keeps its bits (the pieces
+    // of a row share them).
     struct RowNodes {
         bool built = false;
         float z = 0.0f;
-        IntervalNodes nodes;
-        const IntervalNodes& at(const CylinderParallelCutter& cutter, float oz);
+        RowEnds ends;
+        // Whether the ends for height oz are at hand.
+        bool holds(float oz) const { return built && geom::sameBits(z, oz); }
+        void build(const CylinderParallelCutter& cutter, float oz, const Dexel& dexel);
     };
     // `origin`: the cursor's origin for the row's first ray.
     RowCut cutAlongY(Dexel& dexel, const Eigen::Vector3f& start, const Eigen::Vector3f& step,
