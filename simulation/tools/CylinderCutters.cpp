@@ -37,7 +37,8 @@ bool CylinderPerpCutter::missesRow(const Eigen::Vector3f& start, const Eigen::Ve
     return !(chordSquare(start) > 0.0f);
 }
 
-void CylinderPerpCutter::RowChord::moveTo(const CylinderPerpCutter& cutter, const Eigen::Vector3f& start) {
+// Inline: every row along the axis places its chord here.
+inline void CylinderPerpCutter::RowChord::moveTo(const CylinderPerpCutter& cutter, const Eigen::Vector3f& start) {
     const float D = cutter.chordSquare(start);
     hit = D > 0.0f;
     nodes = false;
