@@ -151,6 +151,9 @@ void CylinderParallelCutter::cutPieces(Dexel& dexel, const Eigen::Vector3f& step
                                        RowPiece* pieces, std::size_t count) const {
     RowNodes row;
     cutEachPiece(dexel, pieces, count, [&](RowPiece& piece) {
+        // A piece outside the radius by its x alone misses whichever way
+        // cutAlongY would walk it: settled here, without the call.
+        if (rowOutside(piece.start, step)) return RowCut{};
         return cutAlongY(dexel, piece.start, step, piece.origin, originStep, piece.rays, piece.count, row);
     });
 }
