@@ -37,6 +37,12 @@ bool CylinderPerpCutter::missesRow(const Eigen::Vector3f& start, const Eigen::Ve
     return !(chordSquare(start) > 0.0f);
 }
 
+const AxisReach* CylinderPerpCutter::rowReach(const Eigen::Vector3f& step) const {
+    if (step[0] != 0.0f || step[1] != 0.0f) return nullptr;
+    reach = AxisReach{ux, uy, r2};
+    return &reach;
+}
+
 // Inline: every row along the axis places its chord here.
 inline void CylinderPerpCutter::RowChord::moveTo(const CylinderPerpCutter& cutter, const Eigen::Vector3f& start) {
     const float D = cutter.chordSquare(start);

@@ -31,6 +31,9 @@ public:
         ux = u[0];
         uy = u[1];
     }
+    // A row along the axis whose start misses the wall misses it with every
+    // ray (see missesRow).
+    const AxisReach* rowReach(const Eigen::Vector3f& step) const override;
 
     float r, r2;
     float bottom = 0.0f, height;
@@ -39,10 +42,9 @@ public:
 private:
     // r^2 minus the squared distance of the ray from o to the axis: the ray
     // crosses the wall only where it is positive.
-    float chordSquare(const Eigen::Vector3f& o) const {
-        const float c = ux * o[1] - o[0] * uy;
-        return r2 - c * c;
-    }
+    float chordSquare(const Eigen::Vector3f& o) const { return AxisReach{ux, uy, r2}.chordSquare(o); }
+    // What rowReach hands out, as of its last call.
+    mutable AxisReach reach;
     // The chord of a row along the axis, when it has one, and its wall nodes
     // once worked out.
     struct RowChord {
