@@ -36,6 +36,13 @@ std::uint64_t cellsUpTo(std::uint64_t m) {
     return static_cast<std::uint64_t>(std::ceil(static_cast<float>(m) * CELLS_PER_SPACING));
 }
 
+// Whether the start of every piece of a row misses `reach`.
+bool rowOutOfReach(const AxisReach& reach, const RowPiece* pieces, std::size_t count) {
+    for (std::size_t c = 0; c < count; ++c)
+        if (!reach.misses(pieces[c].start)) return false;
+    return true;
+}
+
 }  // namespace
 
 std::uint64_t RayWindow::rayCount() const {
@@ -104,6 +111,7 @@ void IndexRange::dexelCut(Cutter* cutter, DexelData* family, Dexel& dexel) {
     std::fill_n(cellFlags.begin(), jCells, CellFlags{});
     RowPiece* pieces = rowPieces.data();
     CellFlags* flags = cellFlags.data();
+    const AxisReach* const reach = cutter->rowReach(stepJ);
     for (std::uint64_t ci = minCell[i]; ci < maxCell[i]; ++ci) {
         const std::uint64_t si = std::max(min[i], ci == minCell[i] ? CELL_SPACINGS * ci : CELL_SPACINGS * ci + 1);
         const std::uint64_t ei = std::min(max[i], CELL_SPACINGS * ci + CELL_POINTS);
@@ -121,7 +129,11 @@ void IndexRange::dexelCut(Cutter* cutter, DexelData* family, Dexel& dexel) {
             f.rows = f.lastRow = 0;
         }
         for (std::uint64_t a = si; a < ei; ++a) {
-            cutter->cutPieces(dexel, stepJ, spacingJ, pieces, jCells);
+            if (reach && rowOutOfReach(*reach, pieces, jCells)) {
+                for (std::size_t c = 0; c < jCells; ++c) pieces[c].result = RowCut{};
+            } else {
+                cutter->cutPieces(dexel, stepJ, spacingJ, pieces, jCells);
+            }
             for (std::size_t c = 0; c < jCells; ++c) {
                 const RowCut row = pieces[c].result;
                 const std::uint8_t bits = (row.any ? kAny : 0) | (row.last ? kLast : 0);

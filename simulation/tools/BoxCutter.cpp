@@ -91,13 +91,19 @@ RowCut BoxCutter::cutAlong(Dexel& dexel, const Eigen::Vector3f& start, const Eig
         row.k = k;
         for (int a = 0; a < 3; ++a) row.at[a] = start[a];
         row.hit = clip(start, k, interval, faces);
+        row.placed = false;
         if (row.hit) nodes(interval, faces, row.entry, row.exit);
     }
     if (!row.hit) return RowCut{};
     const float lo[3] = {xmin, ymin, zmin};
     const float hi[3] = {xmax, ymax, zmax};
     return walkRow(dexel, origin, originStep, rays, count, start[k], step[k], [&](float along) {
-        return !(along < lo[k] || along > hi[k]) && dexel.data->update(row.entry, row.exit, dexel);
+        if (along < lo[k] || along > hi[k]) return false;
+        if (!row.placed) {
+            row.ends = DexelData::PieceEnds(row.entry, row.exit, dexel);
+            row.placed = true;
+        }
+        return dexel.data->update(row.ends, dexel);
     });
 }
 

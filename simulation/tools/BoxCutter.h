@@ -42,6 +42,10 @@ private:
         int k = -1;
         float at[3] = {0.0f, 0.0f, 0.0f};
         DexelNode entry, exit;
+        // The nodes' ends turned into the piece frame, once a ray of the
+        // clip reaches the subtraction.
+        bool placed = false;
+        DexelData::PieceEnds ends;
     };
     // `origin`: the cursor's origin for the row's first ray.
     RowCut cutAlong(Dexel& dexel, const Eigen::Vector3f& start, const Eigen::Vector3f& step,

@@ -71,6 +71,19 @@ RowCut walkRow(Dexel& dexel, const Eigen::Vector3f& originStep, DexelData* rays,
     return walkRow(dexel, Eigen::Vector3f(dexel.origin), originStep, rays, count, along, step, cutRay);
 }
 
+// The rays across the z axis of a cutter's frame, running along (ux, uy, 0),
+// that pass no nearer to the axis than sqrt(r2): for a ray starting at o,
+// r2 - c^2 with c = ux o.y - o.x uy is not above zero (or not a number).
+struct AxisReach {
+    float ux = 1.0f, uy = 0.0f, r2 = 0.0f;
+
+    float chordSquare(const Eigen::Vector3f& o) const {
+        const float c = ux * o[1] - o[0] * uy;
+        return r2 - c * c;
+    }
+    bool misses(const Eigen::Vector3f& o) const { return !(chordSquare(o) > 0.0f); }
+};
+
 class Cutter {
 public:
     virtual ~Cutter() = default;
@@ -93,6 +106,13 @@ public:
     virtual bool missesRow(const Eigen::Vector3f& /*start*/, const Eigen::Vector3f& /*step*/) const {
         return false;
     }
+
+    // A test by which a walk may pass over, without handing it to the cutter,
+    // a row of pieces stepping by `step` (see cutPieces) when every piece's
+    // start misses it: the cutter then changes none of their rays. Asked
+    // once per ray family, after setDirection; null (the default) when there
+    // is none.
+    virtual const AxisReach* rowReach(const Eigen::Vector3f& /*step*/) const { return nullptr; }
 
     // Cuts the `count` rays of a row, rays[0] first: the first starts at
     // `start`, each next one at the previous start plus `step`, and the

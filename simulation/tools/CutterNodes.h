@@ -92,7 +92,8 @@ void cutEachPiece(Dexel& dexel, RowPiece* pieces, std::size_t count, CutPiece cu
 // Cuts the pieces of a row along a tool's axis for Cutter::cutPieces: a piece
 // whose start keeps its x and y along the row is cut by cutPiece(piece) with
 // what place(start) worked out for the last start at those x and y bits; any
-// other piece is cut ray by ray.
+// other piece is cut ray by ray. cutPiece takes the piece's origin from the
+// piece: the cursor's origin is set only for the rays it cuts.
 template <typename Place, typename CutPiece>
 void cutPiecesAlongAxis(const Cutter& cutter, Dexel& dexel, const Eigen::Vector3f& step,
                         const Eigen::Vector3f& originStep, RowPiece* pieces, std::size_t count, Place place,
@@ -101,11 +102,11 @@ void cutPiecesAlongAxis(const Cutter& cutter, Dexel& dexel, const Eigen::Vector3
     float x = 0.0f, y = 0.0f;
     for (std::size_t p = 0; p < count; ++p) {
         RowPiece& piece = pieces[p];
-        dexel.origin = piece.origin;
         // A start with the bits of the last placed one keeps its x and y
         // along the row as that one did (the pieces share the step).
         if (!placed || !geom::sameBits(piece.start[0], x) || !geom::sameBits(piece.start[1], y)) {
             if (!rowKeepsXY(piece.start, step)) {
+                dexel.origin = piece.origin;
                 piece.result = cutter.Cutter::cutRow(dexel, piece.start, step, originStep, piece.rays, piece.count);
                 continue;
             }
@@ -139,6 +140,22 @@ struct IntervalNodes {
     // Subtracts the interval from the cursor's ray; nothing, and false, when
     // it is not usable.
     bool remove(Dexel& dexel) const { return usable && dexel.data->update(in, out, dexel); }
+};
+
+// The node pair of a tool interval with its normals turned into the piece
+// frame by the cursor's rotation, for the rays of a row that share it: each
+// ray's subtraction then only places the ends on its own ray.
+struct RowEnds {
+    bool usable = false;
+    DexelData::PieceEnds ends;
+
+    RowEnds() = default;
+    RowEnds(const IntervalNodes& nodes, const Dexel& dexel)
+        : usable(nodes.usable), ends(nodes.in, nodes.out, dexel) {}
+
+    // As IntervalNodes::remove for the nodes these were made of, the cursor
+    // keeping its rotation.
+    bool remove(Dexel& dexel) const { return usable && dexel.data->update(ends, dexel); }
 };
 
 // Subtracts the tool interval [entry.t, exit.t] from the cursor's ray (see

@@ -37,7 +37,14 @@ bool CylinderPerpCutter::missesRow(const Eigen::Vector3f& start, const Eigen::Ve
     return !(chordSquare(start) > 0.0f);
 }
 
-void CylinderPerpCutter::RowChord::moveTo(const CylinderPerpCutter& cutter, const Eigen::Vector3f& start) {
+const AxisReach* CylinderPerpCutter::rowReach(const Eigen::Vector3f& step) const {
+    if (step[0] != 0.0f || step[1] != 0.0f) return nullptr;
+    reach = AxisReach{ux, uy, r2};
+    return &reach;
+}
+
+// Inline: every row along the axis places its chord here.
+inline void CylinderPerpCutter::RowChord::moveTo(const CylinderPerpCutter& cutter, const Eigen::Vector3f& start) {
     const float D = cutter.chordSquare(start);
     hit = D > 0.0f;
     nodes = false;
@@ -56,10 +63,12 @@ inline RowCut CylinderPerpCutter::cutAlongAxis(Dexel& dexel, const Eigen::Vector
     const float t1 = chord.t1, t2 = chord.t2;
     const float low = bottom, high = height;
     return walkRow(dexel, origin, originStep, rays, count, start[2], stepZ, [&](float z) {
-        if (z < low || z > high || !dexel.data->wouldChange(t1, t2)) return false;
-        // The wall nodes, worked out for the first ray that loses material.
+        if (z < low || z > high) return false;
+        // The wall nodes, worked out for the first ray that loses material;
+        // from then on the update itself settles the rays that do not.
         if (!chord.nodes) {
-            chord.wall = IntervalNodes(wallBound(t1, start, ux, uy, r), wallBound(t2, start, ux, uy, r));
+            if (!dexel.data->wouldChange(t1, t2)) return false;
+            chord.wall = RowEnds(IntervalNodes(wallBound(t1, start, ux, uy, r), wallBound(t2, start, ux, uy, r)), dexel);
             chord.nodes = true;
         }
         return chord.wall.remove(dexel);
@@ -108,13 +117,10 @@ IntervalNodes CylinderParallelCutter::nodesAt(float oz) const {
     return IntervalNodes({lowT, kTopNodeNormal}, {highT, kBaseNodeNormal});
 }
 
-inline const IntervalNodes& CylinderParallelCutter::RowNodes::at(const CylinderParallelCutter& cutter, float oz) {
-    if (!built || !geom::sameBits(z, oz)) {
-        nodes = cutter.nodesAt(oz);
-        z = oz;
-        built = true;
-    }
-    return nodes;
+void CylinderParallelCutter::RowNodes::build(const CylinderParallelCutter& cutter, float oz, const Dexel& dexel) {
+    ends = RowEnds(cutter.nodesAt(oz), dexel);
+    z = oz;
+    built = true;
 }
 
 RowCut CylinderParallelCutter::cutAlongY(Dexel& dexel, const Eigen::Vector3f& start, const Eigen::Vector3f& step,
@@ -129,10 +135,15 @@ RowCut CylinderParallelCutter::cutAlongY(Dexel& dexel, const Eigen::Vector3f& st
     const float x2 = start[0] * start[0];
     float lowT, highT;
     heightsAt(oz, lowT, highT);
-    // Most rays inside keep what earlier steps left: those are settled
-    // before the node pair is built or the subtraction called.
+    // Most rays inside keep what earlier steps left: until the ends are
+    // built those are settled before building them, then by the update.
     return walkRow(dexel, origin, originStep, rays, count, start[1], step[1], [&](float y) {
-        return !(x2 + y * y > r2) && dexel.data->wouldChange(lowT, highT) && row.at(*this, oz).remove(dexel);
+        if (x2 + y * y > r2) return false;
+        if (!row.holds(oz)) {
+            if (!dexel.data->wouldChange(lowT, highT)) return false;
+            row.build(*this, oz, dexel);
+        }
+        return row.ends.remove(dexel);
     });
 }
 
@@ -146,6 +157,9 @@ void CylinderParallelCutter::cutPieces(Dexel& dexel, const Eigen::Vector3f& step
                                        RowPiece* pieces, std::size_t count) const {
     RowNodes row;
     cutEachPiece(dexel, pieces, count, [&](RowPiece& piece) {
+        // A piece outside the radius by its x alone misses whichever way
+        // cutAlongY would walk it: settled here, without the call.
+        if (rowOutside(piece.start, step)) return RowCut{};
         return cutAlongY(dexel, piece.start, step, piece.origin, originStep, piece.rays, piece.count, row);
     });
 }

@@ -6,6 +6,7 @@
 
 #include <Eigen/Core>
 
+#include "geometry/Numeric.h"
 #include "simulation/tools/Cutter.h"
 #include "simulation/tools/CutterNodes.h"
 
@@ -30,6 +31,9 @@ public:
         ux = u[0];
         uy = u[1];
     }
+    // A row along the axis whose start misses the wall misses it with every
+    // ray (see missesRow).
+    const AxisReach* rowReach(const Eigen::Vector3f& step) const override;
 
     float r, r2;
     float bottom = 0.0f, height;
@@ -38,16 +42,15 @@ public:
 private:
     // r^2 minus the squared distance of the ray from o to the axis: the ray
     // crosses the wall only where it is positive.
-    float chordSquare(const Eigen::Vector3f& o) const {
-        const float c = ux * o[1] - o[0] * uy;
-        return r2 - c * c;
-    }
+    float chordSquare(const Eigen::Vector3f& o) const { return AxisReach{ux, uy, r2}.chordSquare(o); }
+    // What rowReach hands out, as of its last call.
+    mutable AxisReach reach;
     // The chord of a row along the axis, when it has one, and its wall nodes
     // once worked out.
     struct RowChord {
         bool hit = false, nodes = false;
         float t1 = 0.0f, t2 = 0.0f;
-        IntervalNodes wall;
+        RowEnds wall;
         void moveTo(const CylinderPerpCutter& cutter, const Eigen::Vector3f& start);
     };
     // `origin`: the cursor's origin for the row's first ray.
@@ -83,14 +86,16 @@ private:
     // The base-to-top interval of a ray starting at height oz, in the ray's
     // direction.
     IntervalNodes nodesAt(float oz) const;
-    // The node pair of the rays starting at height z, built for the first
-    // ray that reaches the subtraction and kept while z keeps its bits (the
-    // pieces of a row share it).
+    // The ends of the rays starting at height z, built for the first ray
+    // that would lose material and kept while z keeps its bits (the pieces
+    // of a row share them).
     struct RowNodes {
         bool built = false;
         float z = 0.0f;
-        IntervalNodes nodes;
-        const IntervalNodes& at(const CylinderParallelCutter& cutter, float oz);
+        RowEnds ends;
+        // Whether the ends for height oz are at hand.
+        bool holds(float oz) const { return built && geom::sameBits(z, oz); }
+        void build(const CylinderParallelCutter& cutter, float oz, const Dexel& dexel);
     };
     // `origin`: the cursor's origin for the row's first ray.
     RowCut cutAlongY(Dexel& dexel, const Eigen::Vector3f& start, const Eigen::Vector3f& step,
