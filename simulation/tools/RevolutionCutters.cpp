@@ -297,9 +297,8 @@ bool RevolutionParallelCutter::cutAt(Dexel& dexel, float ox, float oy, float oz)
     if (n == 0 || n % 2 != 0) return false;
     auto normal = [&](const Solution& s) { return crossingNormal(ox, oy, s.nr, s.nz); };
     // Most intervals remove nothing: settle those before working out the
-    // normals.
-    // The update trims the ray's last segment in place, as most of these
-    // cuts do, without the general rewrite.
+    // normals. The others mostly trim the ray's last segment, which the
+    // update through piece-frame ends does in place.
     auto remove = [&](float t1, const Solution& a, float t2, const Solution& b) {
         if (!(t2 > t1) || !dexel.data->wouldChange(t1, t2)) return false;
         DexelNode entry, exit;
