@@ -451,7 +451,7 @@ void RevolutionSkewCutter::readLists(const RowPiece* pieces, std::size_t count) 
         }
     drain();
     // The sum keeps the reads; nothing uses it.
-    asm volatile("" : : "x"(sum));
+    asm volatile("" : : "g"(sum));
 }
 
 void RevolutionSkewCutter::cutPieces(Dexel& dexel, const Vector3f& step, const Vector3f& originStep,
