@@ -437,6 +437,40 @@ bool RevolutionSkewCutter::cutEveryBand(Dexel& dexel, const Vector3f& o) const {
     return spanChanges(*dexel.data, o, start) && cutSpan(dexel, o, start);
 }
 
+void RevolutionSkewCutter::readLists(const RowPiece* pieces, std::size_t count) const {
+    // Each list is a chain of dependent loads, and a walk ends on a branch
+    // taken at a length the processor cannot foresee: lists read one after
+    // the other wait on memory one segment at a time. Read in step, a
+    // segment from each of several lists in turn, their loads are in flight
+    // together.
+    constexpr std::size_t kLanes = 8;
+    DexelData::const_iterator lanes[kLanes];
+    std::size_t used = 0;
+    float sum = 0.0f;
+    auto drain = [&]() {
+        for (bool more = used > 0; more;) {
+            more = false;
+            for (std::size_t k = 0; k < used; ++k)
+                if (lanes[k] != DexelData::const_iterator()) {
+                    sum += lanes[k]->m_lower.height + lanes[k]->m_upper.height;
+                    ++lanes[k];
+                    more = true;
+                }
+        }
+        used = 0;
+    };
+    const RaySpan* span = rowSpans.data();
+    for (std::size_t p = 0; p < count; ++p)
+        for (std::size_t i = 0; i < pieces[p].count; ++i, ++span) {
+            if (!span->changes) continue;
+            lanes[used++] = static_cast<const DexelData&>(pieces[p].rays[i]).begin();
+            if (used == kLanes) drain();
+        }
+    drain();
+    // The sum keeps the reads; nothing uses it.
+    asm volatile("" : : "g"(sum));
+}
+
 void RevolutionSkewCutter::cutPieces(Dexel& dexel, const Vector3f& step, const Vector3f& originStep,
                                      RowPiece* pieces, std::size_t count) const {
     // A span check walks its ray's list from memory, and the cut that may
@@ -475,6 +509,7 @@ void RevolutionSkewCutter::cutPieces(Dexel& dexel, const Vector3f& step, const V
             if (span->changes) pieces[p].rays[i].prefetch();
         }
     }
+    readLists(pieces, count);
     span = rowSpans.data();
     for (std::size_t p = 0; p < count; ++p) {
         Vector3f along = pieces[p].start;

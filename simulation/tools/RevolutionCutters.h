@@ -155,6 +155,10 @@ private:
     // Whether the span of heights every node of the ray from `o` lies in
     // would change the ray; if so, `start` is set at its place.
     bool spanChanges(DexelData& ray, const Eigen::Vector3f& o, DexelData::SpanStart& start) const;
+    // Reads every segment of the rays of the row whose span checks are to
+    // come (the span check and the cut that may follow walk each list to
+    // its end), several lists at a time; changes nothing.
+    void readLists(const RowPiece* pieces, std::size_t count) const;
     // The cut of a ray whose span changes it, from the span's place.
     bool cutSpan(Dexel& dexel, const Eigen::Vector3f& o, DexelData::SpanStart& start) const;
 
