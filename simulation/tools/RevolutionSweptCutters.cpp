@@ -27,6 +27,20 @@ bool stripCrossings(const ProfileCrossings& profile, float oy, Solution* out, st
     return n != 0 && n % 2 == 0;
 }
 
+// A ray along y starting at y, through the disc of radius r about the axis:
+// where it enters and leaves it, in the ray's direction (upward: along +y).
+void acrossDisc(bool upward, float y, float r, float& t1, float& t2) {
+    t1 = upward ? -r - y : y - r;
+    t2 = upward ? r - y : y + r;
+}
+
+// The entry and exit normals of that ray, the profile's normal there being n.
+void discNormals(bool upward, const Normal2D& n, Vector3f& entry, Vector3f& exit) {
+    const Vector3f plus(-n.nz, n.nr, 0.0f), minus(-n.nz, -n.nr, 0.0f);
+    entry = upward ? plus : minus;
+    exit = upward ? minus : plus;
+}
+
 // Cutter::cutPieces of a swept cutter, its rays cut by C::cut directly.
 template <typename C>
 void cutPiecesDirectly(const C& cutter, Dexel& dexel, const Vector3f& step, const Vector3f& originStep,
@@ -130,20 +144,17 @@ void YCutter::cutPieces(Dexel& dexel, const Vector3f& step, const Vector3f& orig
                                y = o.y();
                                r = radius;
                                n = m;
-                               t1 = up ? -r - y : y - r;
-                               t2 = up ? r - y : y + r;
+                               acrossDisc(up, y, r, t1, t2);
                            }
                            if (!(t2 > t1)) return false;
                            if (!built) {
                                // Most rays lose nothing: settle those before
                                // building the ends.
                                if (!dexel.data->wouldChange(t1, t2)) return false;
-                               const Vector3f plus(-n.nz, n.nr, 0.0f), minus(-n.nz, -n.nr, 0.0f);
                                DexelNode entry, exit;
                                entry.height = t1;
-                               entry.normal = up ? plus : minus;
                                exit.height = t2;
-                               exit.normal = up ? minus : plus;
+                               discNormals(up, n, entry.normal, exit.normal);
                                ends = DexelData::PieceEnds(entry, exit, dexel);
                                built = true;
                            }
@@ -156,9 +167,11 @@ bool YCutter::cut(Dexel& dexel, const Vector3f& o) const {
     if (posOutside(o.x(), height) || posOutside(o.z(), length)) return false;
     Normal2D n;
     const float r = radii.at(o.x(), n);
-    const Vector3f plus(-n.nz, n.nr, 0.0f), minus(-n.nz, -n.nr, 0.0f);
-    if (upward) return subtractInterval(dexel, -r - o.y(), plus, r - o.y(), minus);
-    return subtractInterval(dexel, o.y() - r, minus, o.y() + r, plus);
+    float t1, t2;
+    acrossDisc(upward, o.y(), r, t1, t2);
+    Vector3f entry, exit;
+    discNormals(upward, n, entry, exit);
+    return subtractInterval(dexel, t1, entry, t2, exit);
 }
 
 ZCutter::ZCutter(const parametric::J2DProfileList& profile, float height)
