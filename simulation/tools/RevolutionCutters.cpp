@@ -521,7 +521,6 @@ void RevolutionSkewCutter::cutPieces(Dexel& dexel, const Vector3f& step, const V
     }
     span = rowSpans.data();
     for (std::size_t p = 0; p < count; ++p) {
-        dexel.origin = pieces[p].origin;
         DexelData* rays = pieces[p].rays;
         pieces[p].result = walkRow(dexel, pieces[p].origin, originStep, rays, pieces[p].count, pieces[p].start, step,
                                    [&](const Vector3f& o) {
