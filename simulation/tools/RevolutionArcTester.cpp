@@ -124,14 +124,16 @@ RevolutionArcTester::RevolutionArcTester(const parametric::J2DArc* arc, float st
     // the angle test passes: it takes the polar angle of the float point
     // (X, Y) = (sqrt(q) - cx, z - cy), with q < maxR2 + 0.01, so that |X| <=
     // xMax. Where |X| >= 2^-16, getAngle gives that point's exact angle to
-    // within 3e-7, or 0 for one within 2^-16 + 3e-7 below 2*pi; the range
-    // accepts angles within 2^-16 of its ends: the exact angle lies within
-    // 1e-4 of the range, its sine between sMin and sMax, and Y = rho
+    // within 1e-6 (a float atan of the float quotient, a sum with pi or
+    // 2*pi rounded to float), or 0 for one within 2^-16 + 1e-6 below 2*pi;
+    // the range accepts angles within 2^-16 of its ends: the exact angle
+    // lies within 1e-4 of the range, its sine between sMin and sMax, and Y = rho
     // sin(angle), rho = |(X, Y)| <= |X| + |Y|. A largest sine below 1/2
     // bounds Y by sMax xMax / (1 - sMax) (and by 0 when sMax <= 0), a
     // smallest above -1/2 likewise from below. Where |X| < 2^-16 the angle
     // is pi/2 for Y > 0, else 3*pi/2: the bound goes where the range takes
-    // those. z - cy has the sign of its float Y and is within 1e-6 of it.
+    // those. z - cy has the sign of its float Y and differs from it by a
+    // relative 1e-7 at most.
     const double e = 1e-4;
     double sMin = 2.0, sMax = -2.0;
     if (range->wrap) {
