@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <limits>
 
 #include "geometry/Numeric.h"
 
@@ -74,25 +75,53 @@ double bracketedRoot(const double* k, double lo, double hi) {
     return x;
 }
 
+// Every root lies within Fujiwara's bound 2 max |k[n-i]|^(1/i) (the
+// constant term halved), which this exceeds a little: ends of the bound are
+// no roots.
 template <int N>
-int realRootsOf(const double* k, double* roots);
+double rootBoundOf(const double* k) {
+    // The maximum of the powers does not depend on the order they are taken
+    // in (none is NaN or -0): the one that square roots estimate largest is
+    // worked out first. A term whose coefficient then lies below 0.99
+    // bound^i (that power a normal number, off by a few ulps) has its root
+    // below 0.998 bound, and pow, within an ulp or two of that root, would
+    // not raise the maximum: it is passed over.
+    double coefficient[N + 1];
+    for (int i = 1; i <= N; ++i) coefficient[i] = std::fabs(k[N - i]) * (i == N ? 0.5 : 1.0);
+    int first = 1;
+    if (std::sqrt(coefficient[2]) > coefficient[1]) first = 2;
+    if (N == 4 && std::sqrt(std::sqrt(coefficient[N])) > std::max(coefficient[1], std::sqrt(coefficient[2]))) first = N;
+    double bound = std::max(0.0, std::pow(coefficient[first], 1.0 / first));
+    for (int i = 1; i <= N; ++i) {
+        if (i == first) continue;
+        double power = bound;
+        for (int j = 1; j < i; ++j) power *= bound;
+        if (power >= DBL_MIN && power <= DBL_MAX && coefficient[i] < 0.99 * power) continue;
+        bound = std::max(bound, std::pow(coefficient[i], 1.0 / i));
+    }
+    return 2.0 * bound * (1.0 + 4.0 * DBL_EPSILON) + DBL_MIN;
+}
+
+// realRootsOf below, with a window that may spare it roots (none: all).
+template <int N>
+int realRootsOf(const double* k, double* roots, const RootWindow* window = nullptr);
 
 // realRootsOf for coefficients that may not be finite: none then.
 template <int N>
-int finiteRealRoots(const double* k, double* roots) {
+int finiteRealRoots(const double* k, double* roots, const RootWindow* window = nullptr) {
     for (int i = 0; i < N; ++i)
         if (!std::isfinite(k[i])) return 0;
-    return realRootsOf<N>(k, roots);
+    return realRootsOf<N>(k, roots, window);
 }
 
 template <>
-int realRootsOf<1>(const double* k, double* roots) {
+int realRootsOf<1>(const double* k, double* roots, const RootWindow*) {
     roots[0] = -k[0];
     return 1;
 }
 
 template <>
-int realRootsOf<2>(const double* k, double* roots) {
+int realRootsOf<2>(const double* k, double* roots, const RootWindow*) {
     // Its minimum lies at -k1/2; the roots by the cancellation-free formula.
     const double c = -0.5 * k[1];
     const double fc = evaluate<2>(k, c);
@@ -109,24 +138,24 @@ int realRootsOf<2>(const double* k, double* roots) {
 }
 
 template <int N>
-int realRootsOf(const double* k, double* roots) {
+int realRootsOf(const double* k, double* roots, const RootWindow* window) {
     // The polynomial is monotone between consecutive roots of its derivative
     // (its critical points), so each such interval holds at most one simple
     // root, and a repeated root lies on a critical point.
     double dk[3] = {};
     for (int i = 1; i < N; ++i) dk[i - 1] = k[i] * i / N;
-    double critical[3];
+    double critical[3] = {};
     const int criticalCount = finiteRealRoots<N - 1>(dk, critical);
 
-    // Every root lies within Fujiwara's bound 2 max |k[n-i]|^(1/i) (the
-    // constant term halved), and ends of the bound are no roots.
-    double bound = 0.0;
-    for (int i = 1; i <= N; ++i) {
-        const double coefficient = std::fabs(k[N - i]) * (i == N ? 0.5 : 1.0);
-        bound = std::max(bound, std::pow(coefficient, 1.0 / i));
-    }
-    bound = 2.0 * bound * (1.0 + 4.0 * DBL_EPSILON) + DBL_MIN;
+    const double bound = rootBoundOf<N>(k);
 
+    // The root of a monotone stretch lies within it (bracketedRoot keeps to
+    // its bracket): a stretch the window refuses holds none worth the work.
+    auto rootIn = [&](double lo, double hi) {
+        if (window != nullptr && std::isfinite(lo) && std::isfinite(hi) && !window->mayKeep(lo, hi))
+            return std::numeric_limits<double>::quiet_NaN();
+        return bracketedRoot<N>(k, lo, hi);
+    };
     int count = 0;
     double left = -bound;
     int sLeft = sign(evaluate<N>(k, left));
@@ -143,17 +172,35 @@ int realRootsOf(const double* k, double* roots) {
             for (int m = 0; m <= multiplicity && count < N; ++m) roots[count++] = c;
             sLeft = 0;
         } else {
-            if (sLeft != 0 && sLeft != sign(fc) && count < N) roots[count++] = bracketedRoot<N>(k, left, c);
+            if (sLeft != 0 && sLeft != sign(fc) && count < N) roots[count++] = rootIn(left, c);
             sLeft = sign(fc);
         }
         left = c;
     }
     if (sLeft != 0 && sLeft != sign(evaluate<N>(k, bound)) && count < N)
-        roots[count++] = bracketedRoot<N>(k, left, bound);
+        roots[count++] = rootIn(left, bound);
     return count;
 }
 
 }  // namespace
+
+int realRootsWithin(int n, const double* k, double* roots, const RootWindow& window) {
+    switch (n) {
+        case 1: return finiteRealRoots<1>(k, roots, &window);
+        case 2: return finiteRealRoots<2>(k, roots, &window);
+        case 3: return finiteRealRoots<3>(k, roots, &window);
+        case 4: return finiteRealRoots<4>(k, roots, &window);
+        default: return 0;
+    }
+}
+
+double rootBound(int n, const double* k) {
+    switch (n) {
+        case 3: return rootBoundOf<3>(k);
+        case 4: return rootBoundOf<4>(k);
+        default: return 0.0;
+    }
+}
 
 int realRoots(int n, const double* k, double* roots) {
     switch (n) {

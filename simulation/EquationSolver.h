@@ -30,6 +30,31 @@ void quarticCorrector(float a, float b, float c, float d, const double* in, floa
 
 namespace matrix {
 
+// Every real root of the monic polynomial x^n + k[n-1] x^(n-1) + ... + k[0]
+// (1 <= n <= 4), in ascending order, repeated roots as often as their
+// multiplicity, to about 1e-13 relative (less for multiple roots). Returns
+// the number of roots.
+int realRoots(int n, const double* k, double* roots);
+
+// The bound beyond which realRoots seeks no root of that polynomial, for
+// n = 3 or 4 (0 otherwise): a little over Fujiwara's 2 max |k[n-i]|^(1/i),
+// the constant term halved.
+double rootBound(int n, const double* k);
+
+// Tells which roots a caller of realRootsWithin can use at all.
+class RootWindow {
+public:
+    virtual ~RootWindow() = default;
+    // False only when no value between lo and hi (both finite, as a rule
+    // lo < hi) would be used: a root found there is then not worked out.
+    virtual bool mayKeep(double lo, double hi) const = 0;
+};
+
+// realRoots, except that a simple root lying within a stretch [lo, hi] of
+// the polynomial that the window refuses is not worked out: it keeps its
+// place and count, as NaN. Every other root has the bits realRoots gives it.
+int realRootsWithin(int n, const double* k, double* roots, const RootWindow& window);
+
 template <class Solution>
 struct EquationSolver {
     // Appends to `out`, after the roots it already holds, every real root of
@@ -37,19 +62,25 @@ struct EquationSolver {
     // root as often as its multiplicity; each root is rounded to single
     // precision. Roots beyond the list's capacity are dropped.
     static void quartic(double a, double b, double c, double d, Solution& out);
+    // The same through realRootsWithin: a root the window refuses is
+    // appended as NaN.
+    static void quartic(double a, double b, double c, double d, const RootWindow& window, Solution& out);
 };
-
-// Every real root of the monic polynomial x^n + k[n-1] x^(n-1) + ... + k[0]
-// (1 <= n <= 4), in ascending order, repeated roots as often as their
-// multiplicity, to about 1e-13 relative (less for multiple roots). Returns
-// the number of roots.
-int realRoots(int n, const double* k, double* roots);
 
 template <class Solution>
 void EquationSolver<Solution>::quartic(double a, double b, double c, double d, Solution& out) {
     const double k[4] = {d, c, b, a};
     double roots[4];
     const int n = realRoots(4, k, roots);
+    for (int i = 0; i < n; ++i) out.add(static_cast<double>(static_cast<float>(roots[i])));
+}
+
+template <class Solution>
+void EquationSolver<Solution>::quartic(double a, double b, double c, double d, const RootWindow& window,
+                                       Solution& out) {
+    const double k[4] = {d, c, b, a};
+    double roots[4];
+    const int n = realRootsWithin(4, k, roots, window);
     for (int i = 0; i < n; ++i) out.add(static_cast<double>(static_cast<float>(roots[i])));
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "geometry/Numeric.h"
 
@@ -15,6 +16,43 @@ constexpr double kTwoPi = 6.283185307179586;
 constexpr float kTwoPiF = 6.2831855f;
 constexpr float kHalfPiF = 1.5707963705062866f;
 constexpr float kThreeHalfPiF = 4.71238899230957f;
+
+// The smallest and largest sine over the angles [a, b] (radians, within a
+// turn or so of [0, 2*pi)), merged into sMin and sMax.
+void mergeSines(double a, double b, double& sMin, double& sMax) {
+    double low = std::min(std::sin(a), std::sin(b)), high = std::max(std::sin(a), std::sin(b));
+    for (int k = -2; k <= 2; ++k) {
+        const double top = 0.25 * kTwoPi + kTwoPi * k, bottom = 0.75 * kTwoPi + kTwoPi * k;
+        if (a <= top && top <= b) high = 1.0;
+        if (a <= bottom && bottom <= b) low = -1.0;
+    }
+    sMin = std::min(sMin, low - 1e-9);
+    sMax = std::max(sMax, high + 1e-9);
+}
+
+// The stretches of a line whose heights reach [low, high], the line's
+// height at the solver's parameter s being oz + (shift + s) dz: a root
+// beyond them lies at a height addSol refuses.
+class HeightWindow final : public matrix::RootWindow {
+public:
+    HeightWindow(double oz, double shift, double dz, double low, double high)
+        : oz(oz), shift(shift), dz(dz), low(low), high(high) {}
+    bool mayKeep(double lo, double hi) const override {
+        // A root x in [lo, hi] reaches addSol as t = float(shift +
+        // float(x)), at the height float(oz + float(t uz)): that is off the
+        // line's height at x by a few float roundings of the magnitudes, less
+        // than 5e-7 (|oz| + (|shift| + |x|) |dz|). The margin is twenty times
+        // that; the double rounding here is far below it. The line's height
+        // is linear in s: beyond the margin at both ends, beyond it within.
+        const double zLo = oz + (shift + lo) * dz, zHi = oz + (shift + hi) * dz;
+        const double m =
+            1e-5 * (1.0 + std::fabs(oz) + (std::fabs(shift) + std::max(std::fabs(lo), std::fabs(hi))) * std::fabs(dz));
+        return !(std::min(zLo, zHi) > high + m || std::max(zLo, zHi) < low - m);
+    }
+
+private:
+    double oz, shift, dz, low, high;
+};
 
 }  // namespace
 
@@ -81,6 +119,37 @@ RevolutionArcTester::RevolutionArcTester(const parametric::J2DArc* arc, float st
                 static_cast<double>(cx) * cx > 8.0 * geom::EPS16;
     radius0 = std::sqrt(static_cast<double>(x02));
     radius1 = std::sqrt(static_cast<double>(x12));
+
+    // The heights addSol may accept a root at. Within the band, or where
+    // the angle test passes: it takes the polar angle of the float point
+    // (X, Y) = (sqrt(q) - cx, z - cy), with q < maxR2 + 0.01, so that |X| <=
+    // xMax. Where |X| >= 2^-16, getAngle gives that point's exact angle to
+    // within 1e-6 (a float atan of the float quotient, a sum with pi or
+    // 2*pi rounded to float), or 0 for one within 2^-16 + 1e-6 below 2*pi;
+    // the range accepts angles within 2^-16 of its ends: the exact angle
+    // lies within 1e-4 of the range, its sine between sMin and sMax, and Y = rho
+    // sin(angle), rho = |(X, Y)| <= |X| + |Y|. A largest sine below 1/2
+    // bounds Y by sMax xMax / (1 - sMax) (and by 0 when sMax <= 0), a
+    // smallest above -1/2 likewise from below. Where |X| < 2^-16 the angle
+    // is pi/2 for Y > 0, else 3*pi/2: the bound goes where the range takes
+    // those. z - cy has the sign of its float Y and differs from it by a
+    // relative 1e-7 at most.
+    const double e = 1e-4;
+    double sMin = 2.0, sMax = -2.0;
+    if (range->wrap) {
+        mergeSines(range->lo - e, kTwoPi + e, sMin, sMax);
+        mergeSines(-e, range->hi + e, sMin, sMax);
+    } else {
+        mergeSines(range->lo - e, range->hi + e, sMin, sMax);
+    }
+    if (range->isAngleIn(kHalfPiF)) sMax = 1.0;
+    if (range->isAngleIn(kThreeHalfPiF)) sMin = -1.0;
+    const double xMax = 1.001 * (std::sqrt(static_cast<double>(maxR2) + 0.011) + std::fabs(cx)) + 1e-6;
+    const double inf = std::numeric_limits<double>::infinity();
+    const double yHigh = sMax >= 0.5 ? inf : sMax <= 0.0 ? 0.0 : sMax * xMax / (1.0 - sMax);
+    const double yLow = sMin <= -0.5 ? -inf : sMin >= 0.0 ? 0.0 : sMin * xMax / (1.0 + sMin);
+    keepHigh = std::max(static_cast<double>(y1), cy + yHigh * (1.0 + 1e-6));
+    keepLow = std::min(static_cast<double>(y0), cy + yLow * (1.0 + 1e-6));
 }
 
 void RevolutionArcTester::updateDirection() {
@@ -161,7 +230,8 @@ void RevolutionArcTester::addSol(const Vector3f& o, CEquationSolution<4, float>&
     }
 }
 
-int RevolutionArcTester::profileTest(const Vector3f& o, CEquationSolution<4, float>& roots, bool& clear) const {
+int RevolutionArcTester::crossings(const Vector3f& o, CEquationSolution<4, float>& roots, bool& clear,
+                                   bool everyRoot) const {
     // The ray parameter is recentred at the ray's closest approach to the
     // centre of the circle that the arc's centre describes: every crossing
     // then lies within |cx| + radius of it, and the coefficients do not
@@ -195,10 +265,16 @@ int RevolutionArcTester::profileTest(const Vector3f& o, CEquationSolution<4, flo
         const double puxy = px * dx + py * dy;
         const double g = 2.0 * (pz * dz + puxy);
         const double k = pz * pz + pxy + (c2 - R2);
+        // Only the roots on stretches of the line that reach the heights
+        // addSol accepts are worked out; the others (NaN) are counted.
+        using Solver = matrix::EquationSolver<CEquationSolution<4, double>>;
+        const double a = 2.0 * g / uu, b = (g * g + 2.0 * uu * k - 4.0 * c2 * mm) * inv,
+                     c = (2.0 * g * k - 8.0 * c2 * puxy) * inv, d = (k * k - 4.0 * c2 * pxy) * inv;
         CEquationSolution<4, double> found;
-        matrix::EquationSolver<CEquationSolution<4, double>>::quartic(
-            2.0 * g / uu, (g * g + 2.0 * uu * k - 4.0 * c2 * mm) * inv, (2.0 * g * k - 8.0 * c2 * puxy) * inv,
-            (k * k - 4.0 * c2 * pxy) * inv, found);
+        if (everyRoot)
+            Solver::quartic(a, b, c, d, found);
+        else
+            Solver::quartic(a, b, c, d, HeightWindow(o.z(), shift, dz, keepLow, keepHigh), found);
         if (found.count == 0) {
             clear = true;
             return 0;
@@ -214,7 +290,8 @@ int RevolutionArcTester::profileTest(const Vector3f& o, CEquationSolution<4, flo
         }
     }
     int count = 0;
-    for (int i = 0; i < n; ++i) addSol(o, roots, static_cast<float>(shift + t[i]), count);
+    for (int i = 0; i < n; ++i)
+        if (!std::isnan(t[i])) addSol(o, roots, static_cast<float>(shift + t[i]), count);
     return count;
 }
 

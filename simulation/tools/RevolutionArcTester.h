@@ -47,7 +47,21 @@ public:
     // The same; clear tells that the ray's line does not meet the surface of
     // the arc's whole circle at all: within the band it then stays outside
     // the element, however the midpoint test rounds.
-    int profileTest(const Eigen::Vector3f& o, CEquationSolution<4, float>& roots, bool& clear) const;
+    int profileTest(const Eigen::Vector3f& o, CEquationSolution<4, float>& roots, bool& clear) const {
+        return crossings(o, roots, clear, false);
+    }
+    // profileTest, with every root of the torus worked out (everyRoot) or
+    // only those whose stretch of the line reaches the heights of
+    // acceptedHeights: what profileTest must agree with.
+    int crossings(const Eigen::Vector3f& o, CEquationSolution<4, float>& roots, bool& clear, bool everyRoot) const;
+    // The heights beyond which addSol accepts no root, whatever the ray:
+    // those of the arc's band and of the points whose polar angle about the
+    // arc's centre, as worked out in float, the angle test accepts. Either
+    // may be infinite.
+    void acceptedHeights(double& low, double& high) const {
+        low = keepLow;
+        high = keepHigh;
+    }
     // Accepts t when its point lies on the arc's part of the surface.
     void addSol(const Eigen::Vector3f& o, CEquationSolution<4, float>& roots, float t, int& count) const;
     // Whether the ray meets the cylinder of the element's largest radius within the band.
@@ -98,6 +112,8 @@ private:
     bool bulgesOut = false;
     double radius0 = 0.0, radius1 = 0.0;
     double insideMargin = 0.0;
+    // See acceptedHeights.
+    double keepLow, keepHigh;
 };
 
 }  // namespace modifier
