@@ -43,6 +43,13 @@ bool rowOutOfReach(const AxisReach& reach, const RowPiece* pieces, std::size_t c
     return true;
 }
 
+// Moves a piece on to the next row.
+inline void nextRow(RowPiece& piece, const Eigen::Vector3f& stepI, const Eigen::Vector3f& spacingI, std::uint64_t nj) {
+    piece.start += stepI;
+    piece.origin += spacingI;
+    piece.rays += nj;
+}
+
 }  // namespace
 
 std::uint64_t RayWindow::rayCount() const {
@@ -130,10 +137,15 @@ void IndexRange::dexelCut(Cutter* cutter, DexelData* family, Dexel& dexel) {
         }
         for (std::uint64_t a = si; a < ei; ++a) {
             if (reach && rowOutOfReach(*reach, pieces, jCells)) {
-                for (std::size_t c = 0; c < jCells; ++c) pieces[c].result = RowCut{};
-            } else {
-                cutter->cutPieces(dexel, stepJ, spacingJ, pieces, jCells);
+                // The cutter would change no ray of the row: it adds nothing
+                // to the cells' rows and leaves no last row.
+                for (std::size_t c = 0; c < jCells; ++c) {
+                    flags[c].lastRow = 0;
+                    nextRow(pieces[c], stepI, spacingI, nj);
+                }
+                continue;
             }
+            cutter->cutPieces(dexel, stepJ, spacingJ, pieces, jCells);
             for (std::size_t c = 0; c < jCells; ++c) {
                 const RowCut row = pieces[c].result;
                 const std::uint8_t bits = (row.any ? kAny : 0) | (row.last ? kLast : 0);
@@ -141,9 +153,7 @@ void IndexRange::dexelCut(Cutter* cutter, DexelData* family, Dexel& dexel) {
                 // Every row overwrites it: after the walk it holds the last
                 // row's.
                 flags[c].lastRow = bits;
-                pieces[c].start += stepI;
-                pieces[c].origin += spacingI;
-                pieces[c].rays += nj;
+                nextRow(pieces[c], stepI, spacingI, nj);
             }
         }
         // A cell changed when one of its own rays did, or a ray it shares with

@@ -105,6 +105,16 @@ bool CylinderParallelCutter::missesRow(const Eigen::Vector3f& start, const Eigen
     return rowOutside(start, step);
 }
 
+const AxisReach* CylinderParallelCutter::rowReach(const Eigen::Vector3f& step) const {
+    // rowOutside's conditions on the step. Then c = 0 y - x 1 is -x for a
+    // finite y, and not a number (kept by a closed reach) for any other, so
+    // that a start misses exactly where rowOutside holds: r2 - x^2 < 0 is
+    // x^2 > r2.
+    if (step[0] != 0.0f || !std::isfinite(step[1])) return nullptr;
+    reach = AxisReach{0.0f, 1.0f, r2, true};
+    return &reach;
+}
+
 inline void CylinderParallelCutter::heightsAt(float oz, float& lowT, float& highT) const {
     lowT = upward ? bottom - oz : oz - height;
     highT = upward ? height - oz : oz - bottom;

@@ -71,12 +71,17 @@ public:
     void cutPieces(Dexel& dexel, const Eigen::Vector3f& step, const Eigen::Vector3f& originStep, RowPiece* pieces,
                    std::size_t count) const override;
     void setDirection(const Eigen::Vector3f& u) override { upward = u[2] > 0.0f; }
+    // A row along y whose x alone puts it outside the radius misses with
+    // every ray (see missesRow): the closed reach of the line x = const.
+    const AxisReach* rowReach(const Eigen::Vector3f& step) const override;
 
     float r2;
     float bottom = 0.0f, height;
     bool upward = true;
 
 private:
+    // What rowReach hands out, as of its last call.
+    mutable AxisReach reach;
     // Whether a row along y lies outside the radius by its x alone (see
     // missesRow).
     bool rowOutside(const Eigen::Vector3f& start, const Eigen::Vector3f& step) const;
