@@ -119,6 +119,12 @@ void IndexRange::dexelCut(Cutter* cutter, DexelData* family, Dexel& dexel) {
     RowPiece* pieces = rowPieces.data();
     CellFlags* flags = cellFlags.data();
     const AxisReach* const reach = cutter->rowReach(stepJ);
+    // A reach looks at the x and y of a start alone. When the rows step
+    // along z only, every piece of a row starts at the same x and y bits:
+    // its first ray's offsets along the row are zeros of one sign, added to
+    // the same sum, and every row adds the same step. The first piece then
+    // answers for all.
+    const std::size_t reachPieces = stepJ[0] == 0.0f && stepJ[1] == 0.0f ? 1 : jCells;
     for (std::uint64_t ci = minCell[i]; ci < maxCell[i]; ++ci) {
         const std::uint64_t si = std::max(min[i], ci == minCell[i] ? CELL_SPACINGS * ci : CELL_SPACINGS * ci + 1);
         const std::uint64_t ei = std::min(max[i], CELL_SPACINGS * ci + CELL_POINTS);
@@ -136,7 +142,7 @@ void IndexRange::dexelCut(Cutter* cutter, DexelData* family, Dexel& dexel) {
             f.rows = f.lastRow = 0;
         }
         for (std::uint64_t a = si; a < ei; ++a) {
-            if (reach && rowOutOfReach(*reach, pieces, jCells)) {
+            if (reach && rowOutOfReach(*reach, pieces, reachPieces)) {
                 // The cutter would change no ray of the row: it adds nothing
                 // to the cells' rows and leaves no last row.
                 for (std::size_t c = 0; c < jCells; ++c) {
