@@ -85,11 +85,15 @@ RowCut CylinderPerpCutter::cutRow(Dexel& dexel, const Eigen::Vector3f& start, co
 
 void CylinderPerpCutter::cutPieces(Dexel& dexel, const Eigen::Vector3f& step, const Eigen::Vector3f& originStep,
                                    RowPiece* pieces, std::size_t count) const {
+    // Locals: the cursor's stores cannot then be taken as changing them.
+    const Eigen::Vector3f rowStep = step, cursorStep = originStep;
+    const float stepZ = step[2];
     RowChord chord;
     cutPiecesAlongAxis(
-        *this, dexel, step, originStep, pieces, count, [&](const Eigen::Vector3f& start) { chord.moveTo(*this, start); },
+        *this, dexel, rowStep, cursorStep, pieces, count,
+        [&](const Eigen::Vector3f& start) { chord.moveTo(*this, start); },
         [&](RowPiece& piece) {
-            return cutAlongAxis(dexel, piece.start, step[2], piece.origin, originStep, piece.rays, piece.count, chord);
+            return cutAlongAxis(dexel, piece.start, stepZ, piece.origin, cursorStep, piece.rays, piece.count, chord);
         });
 }
 
