@@ -14,19 +14,25 @@ namespace modifier {
 
 namespace {
 
-// First lattice index of a window from floor(lower / spacing): at least 1,
-// at most n - 1. Clamped while still a float, so no conversion overflows.
-std::uint64_t windowStart(float f, std::uint64_t n) {
-    if (f <= 0.0f) return 1;
-    if (static_cast<double>(f) >= static_cast<double>(n - 1)) return n - 1;
-    return static_cast<std::uint64_t>(f);
+// First lattice index of a window, floor(x) for x = lower / spacing (not a
+// number): at least 1, at most n - 1. Clamped while still a float, so no
+// conversion overflows. The floor is left to the conversion: it is at most
+// zero where x is below 1, and compares with the whole number n - 1 as x
+// does.
+std::uint64_t windowStart(float x, std::uint64_t n) {
+    if (x < 1.0f) return 1;
+    if (static_cast<double>(x) >= static_cast<double>(n - 1)) return n - 1;
+    return static_cast<std::uint64_t>(x);
 }
 
-// End (exclusive) of a window from ceil(upper / spacing), clamped the same way.
-std::uint64_t windowEnd(float f, std::uint64_t n) {
-    if (static_cast<double>(f) > static_cast<double>(n - 1)) return n - 1;
-    if (f > 0.0f) return static_cast<std::uint64_t>(f);
-    return 1;
+// End (exclusive) of a window, ceil(x) for x = upper / spacing, clamped the
+// same way. The ceiling compares with whole numbers as x does; from 2^23
+// on, x is a whole number itself.
+std::uint64_t windowEnd(float x, std::uint64_t n) {
+    if (static_cast<double>(x) > static_cast<double>(n - 1)) return n - 1;
+    if (!(x > 0.0f)) return 1;
+    const std::uint64_t below = static_cast<std::uint64_t>(x);
+    return static_cast<float>(below) < x ? below + 1 : below;
 }
 
 // ceil(m / CELL_SPACINGS) as the float product m * CELLS_PER_SPACING rounds
@@ -68,8 +74,8 @@ bool IndexRange::updateMinMax(const matrix::Transform&, const matrix::JOBB& box)
             wd += static_cast<double>(box.semiExt[k]) * std::fabs(static_cast<double>(box.rotation(a, k)));
         const float w = static_cast<float>(wd);
         const float c = box.center[a] - piece->gridOrigin[a];
-        const float lo = std::floor((c - w) / d);
-        const float hi = std::ceil((c + w) / d);
+        const float lo = (c - w) / d;
+        const float hi = (c + w) / d;
         if (std::isnan(lo) || std::isnan(hi)) {
             finite = false;
             min[a] = max[a] = 1;
