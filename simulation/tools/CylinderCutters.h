@@ -134,6 +134,21 @@ struct CylinderCutterSet {
     CylinderPerpCutter perpendicular;
     CylinderParallelCutter parallel;
     CylinderSkewCutter skew;
+
+private:
+    // What chooseCutters gave for the axis of the last fill, each family's
+    // cutter by its place in the set (0 parallel, 1 perpendicular, 2 skew):
+    // it depends on the axis alone, and a tool keeps its axis from one
+    // step to the next.
+    struct Choice {
+        bool known = false;
+        Eigen::Vector3f axis = Eigen::Vector3f::Zero();
+        int kind[3] = {0, 0, 0};
+        bool holds(const Eigen::Vector3f& a) const {
+            return known && geom::sameBits(a[0], axis[0]) && geom::sameBits(a[1], axis[1]) &&
+                   geom::sameBits(a[2], axis[2]);
+        }
+    } choice;
 };
 
 }  // namespace modifier

@@ -1,6 +1,8 @@
 #include "simulation/tools/Motion.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "geometry/Numeric.h"
 
@@ -18,7 +20,13 @@ constexpr float MOTION_SLACK_ULPS = 8.0f;
 float motionSlack(float magnitude) {
     if (!(magnitude > 0.0f)) return 0.0f;
     if (!std::isfinite(magnitude)) return magnitude;
-    const float ulp = std::nextafter(magnitude, INFINITY) - magnitude;
+    // The next float up from a positive finite one has its bits plus one.
+    std::uint32_t bits;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    ++bits;
+    float next;
+    std::memcpy(&next, &bits, sizeof next);
+    const float ulp = next - magnitude;
     return MOTION_SLACK_ULPS * ulp;
 }
 
