@@ -61,4 +61,45 @@ TEST(StepSetup, CylinderSetHandsOutTheCuttersOfItsAxis) {
     }
 }
 
+// A motion is a pure translation when every entry of its linear part lies
+// within 2^-16 of the identity's and it travels farther than 2^-16 plus the
+// slack: each of the nine entries off by a gap just under, at, and over it,
+// or not a number.
+TEST(StepSetup, PureTranslationLooksAtEveryEntry) {
+    const float e = 1.0f / 65536.0f;
+    const std::vector<float> offsets = {0.0f, e / 2, std::nextafter(e, 0.0f), e, -e, 2 * e, NAN, -0.0f};
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            for (float off : offsets) {
+                matrix::Transform m = matrix::Transform::Identity();
+                m.translation() = Vector3f(0.5f, -0.25f, 0.125f);
+                m.matrix()(r, c) += off;
+                const bool within = std::fabs(m.matrix()(r, c) - (r == c ? 1.0f : 0.0f)) < e;
+                EXPECT_EQ(modifier::isPureTranslation(m), within) << "entry " << r << " " << c << ", off " << off;
+            }
+        }
+    }
+    matrix::Transform still = matrix::Transform::Identity();
+    still.translation() = Vector3f(e / 2, 0.0f, 0.0f);
+    EXPECT_FALSE(modifier::isPureTranslation(still));
+    still.translation() = Vector3f(0.0f, 0.0f, 0.5f);
+    EXPECT_TRUE(modifier::isPureTranslation(still));
+    EXPECT_FALSE(modifier::isPureTranslation(still, 0.5f));
+}
+
+// The lateral travel of a sweep is std::hypot of the travel across the axis.
+TEST(StepSetup, LateralTravelIsTheHypotenuse) {
+    const std::vector<Vector3f> travels = {
+        {3.0f, 4.0f, 0.0f},   {0.1f, 0.2f, 0.0f},    {1e-3f, -7e-4f, 0.0f}, {-2.5f, 0.0f, 0.0f},
+        {1e19f, 1e19f, 0.0f}, {3e38f, 3e38f, 0.0f},  {2e-4f, 1e-4f, 0.0f},   {0.7f, 0.3f, 1e-9f},
+        {0.0f, 0.0f, 2.0f},   {0.33f, 0.77f, 0.0f},
+    };
+    for (const Vector3f& t : travels) {
+        matrix::Transform m = matrix::Transform::Identity();
+        m.translation() = t;
+        const modifier::AxisMove move = modifier::classifyAxisMove(m, 1.0f / 65536.0f);
+        EXPECT_EQ(move.lateral, std::hypot(t[0], t[1])) << t.transpose();
+    }
+}
+
 }  // namespace
