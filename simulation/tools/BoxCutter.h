@@ -47,8 +47,13 @@ private:
         bool placed = false;
         DexelData::PieceEnds ends;
     };
-    // `origin`: the cursor's origin for the row's first ray.
-    RowCut cutAlong(Dexel& dexel, const Eigen::Vector3f& start, const Eigen::Vector3f& step,
+    // The one axis along which rows stepping by `step` move, when they move
+    // along one only and the rays run parallel to that axis's faces; -1
+    // otherwise.
+    int rowAxis(const Eigen::Vector3f& step) const;
+    // `k`: rowAxis(step); `origin`: the cursor's origin for the row's first
+    // ray.
+    RowCut cutAlong(Dexel& dexel, const Eigen::Vector3f& start, const Eigen::Vector3f& step, int k,
                     const Eigen::Vector3f& origin, const Eigen::Vector3f& originStep, DexelData* rays,
                     std::size_t count, RowClip& row) const;
     // The interval of the ray from o inside the slabs of every axis but
