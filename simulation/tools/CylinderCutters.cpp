@@ -137,21 +137,22 @@ void CylinderParallelCutter::RowNodes::build(const CylinderParallelCutter& cutte
     built = true;
 }
 
-RowCut CylinderParallelCutter::cutAlongY(Dexel& dexel, const Eigen::Vector3f& start, const Eigen::Vector3f& step,
-                                         const Eigen::Vector3f& origin, const Eigen::Vector3f& originStep,
-                                         DexelData* rays, std::size_t count, RowNodes& row) const {
+RowCut CylinderParallelCutter::cutAlongY(Dexel& dexel, const RowPiece& piece, const Eigen::Vector3f& step,
+                                         const Eigen::Vector3f& originStep, RowNodes& row) const {
+    const Eigen::Vector3f& start = piece.start;
     // x and z keep their bits along the row (a negative z aside, whose sign
     // the first step would change); y decides whether a ray is inside.
-    if (step[0] != 0.0f || step[2] != 0.0f || negativeZero(start[2]))
-        return Cutter::cutRow(dexel, start, step, originStep, rays, count);
-    if (rowOutside(start, step)) return RowCut{};
+    if (step[0] != 0.0f || step[2] != 0.0f || negativeZero(start[2])) {
+        dexel.origin = piece.origin;
+        return Cutter::cutRow(dexel, start, step, originStep, piece.rays, piece.count);
+    }
     const float oz = start[2];
     const float x2 = start[0] * start[0];
     float lowT, highT;
     heightsAt(oz, lowT, highT);
     // Most rays inside keep what earlier steps left: until the ends are
     // built those are settled before building them, then by the update.
-    return walkRow(dexel, origin, originStep, rays, count, start[1], step[1], [&](float y) {
+    return walkRow(dexel, piece.origin, originStep, piece.rays, piece.count, start[1], step[1], [&](float y) {
         if (x2 + y * y > r2) return false;
         if (!row.holds(oz)) {
             if (!dexel.data->wouldChange(lowT, highT)) return false;
@@ -163,8 +164,14 @@ RowCut CylinderParallelCutter::cutAlongY(Dexel& dexel, const Eigen::Vector3f& st
 
 RowCut CylinderParallelCutter::cutRow(Dexel& dexel, const Eigen::Vector3f& start, const Eigen::Vector3f& step,
                                       const Eigen::Vector3f& originStep, DexelData* rays, std::size_t count) const {
+    if (rowOutside(start, step)) return RowCut{};
+    RowPiece piece;
+    piece.start = start;
+    piece.origin = dexel.origin;
+    piece.rays = rays;
+    piece.count = count;
     RowNodes row;
-    return cutAlongY(dexel, start, step, dexel.origin, originStep, rays, count, row);
+    return cutAlongY(dexel, piece, step, originStep, row);
 }
 
 void CylinderParallelCutter::cutPieces(Dexel& dexel, const Eigen::Vector3f& step, const Eigen::Vector3f& originStep,
@@ -172,9 +179,9 @@ void CylinderParallelCutter::cutPieces(Dexel& dexel, const Eigen::Vector3f& step
     RowNodes row;
     cutEachPiece(dexel, pieces, count, [&](RowPiece& piece) {
         // A piece outside the radius by its x alone misses whichever way
-        // cutAlongY would walk it: settled here, without the call.
+        // cutAlongY would walk it.
         if (rowOutside(piece.start, step)) return RowCut{};
-        return cutAlongY(dexel, piece.start, step, piece.origin, originStep, piece.rays, piece.count, row);
+        return cutAlongY(dexel, piece, step, originStep, row);
     });
 }
 

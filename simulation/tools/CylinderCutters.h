@@ -102,10 +102,10 @@ private:
         bool holds(float oz) const { return built && geom::sameBits(z, oz); }
         void build(const CylinderParallelCutter& cutter, float oz, const Dexel& dexel);
     };
-    // `origin`: the cursor's origin for the row's first ray.
-    RowCut cutAlongY(Dexel& dexel, const Eigen::Vector3f& start, const Eigen::Vector3f& step,
-                     const Eigen::Vector3f& origin, const Eigen::Vector3f& originStep, DexelData* rays,
-                     std::size_t count, RowNodes& row) const;
+    // The piece's rays, its start not outside the radius by its x alone
+    // (see rowOutside).
+    RowCut cutAlongY(Dexel& dexel, const RowPiece& piece, const Eigen::Vector3f& step,
+                     const Eigen::Vector3f& originStep, RowNodes& row) const;
 };
 
 class CylinderSkewCutter : public Cutter {
