@@ -14,8 +14,8 @@ namespace modifier {
 
 namespace {
 
-// First lattice index of a window, floor(x) for x = lower / spacing (not a
-// number): at least 1, at most n - 1. Clamped while still a float, so no
+// First lattice index of a window, floor(x) for x = lower / spacing (a
+// number, never NaN): at least 1, at most n - 1. Clamped while still a float, so no
 // conversion overflows. The floor is left to the conversion: it is at most
 // zero where x is below 1, and compares with the whole number n - 1 as x
 // does.
