@@ -1,5 +1,9 @@
 #include "geometry/JOBB.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cmath>
 #include <ostream>
 
@@ -17,10 +21,19 @@ float dot(const float u[3], const float v[3]) { return u[0] * v[0] + u[1] * v[1]
 
 // Axes exactly those of the frame (a zero of either sign counts as zero).
 bool alongFrameAxes(const Eigen::Matrix3f& r) {
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            if (!(r(i, j) == (i == j ? 1.0f : 0.0f))) return false;
+    const float* e = r.data();
+#if defined(__SSE2__)
+    // Most boxes pass: the nine entries compared four at a time, as ==
+    // compares them (not a number is unequal, a zero of either sign zero).
+    const __m128 unitFirst = _mm_setr_ps(1.0f, 0.0f, 0.0f, 0.0f);
+    const int equal = _mm_movemask_ps(_mm_cmpeq_ps(_mm_loadu_ps(e), unitFirst)) &
+                      _mm_movemask_ps(_mm_cmpeq_ps(_mm_loadu_ps(e + 4), unitFirst));
+    return equal == 0xF && e[8] == 1.0f;
+#else
+    for (int n = 0; n < 9; ++n)
+        if (!(e[n] == (n % 4 == 0 ? 1.0f : 0.0f))) return false;
     return true;
+#endif
 }
 
 void cross(const float u[3], const float v[3], float out[3]) {

@@ -14,19 +14,25 @@ namespace modifier {
 
 namespace {
 
-// First lattice index of a window from floor(lower / spacing): at least 1,
-// at most n - 1. Clamped while still a float, so no conversion overflows.
-std::uint64_t windowStart(float f, std::uint64_t n) {
-    if (f <= 0.0f) return 1;
-    if (static_cast<double>(f) >= static_cast<double>(n - 1)) return n - 1;
-    return static_cast<std::uint64_t>(f);
+// First lattice index of a window, floor(x) for x = lower / spacing (a
+// number, never NaN): at least 1, at most n - 1. Clamped while still a float, so no
+// conversion overflows. The floor is left to the conversion: it is at most
+// zero where x is below 1, and compares with the whole number n - 1 as x
+// does.
+std::uint64_t windowStart(float x, std::uint64_t n) {
+    if (x < 1.0f) return 1;
+    if (static_cast<double>(x) >= static_cast<double>(n - 1)) return n - 1;
+    return static_cast<std::uint64_t>(x);
 }
 
-// End (exclusive) of a window from ceil(upper / spacing), clamped the same way.
-std::uint64_t windowEnd(float f, std::uint64_t n) {
-    if (static_cast<double>(f) > static_cast<double>(n - 1)) return n - 1;
-    if (f > 0.0f) return static_cast<std::uint64_t>(f);
-    return 1;
+// End (exclusive) of a window, ceil(x) for x = upper / spacing, clamped the
+// same way. The ceiling compares with whole numbers as x does; from 2^23
+// on, x is a whole number itself.
+std::uint64_t windowEnd(float x, std::uint64_t n) {
+    if (static_cast<double>(x) > static_cast<double>(n - 1)) return n - 1;
+    if (!(x > 0.0f)) return 1;
+    const std::uint64_t below = static_cast<std::uint64_t>(x);
+    return static_cast<float>(below) < x ? below + 1 : below;
 }
 
 // ceil(m / CELL_SPACINGS) as the float product m * CELLS_PER_SPACING rounds
@@ -41,6 +47,13 @@ bool rowOutOfReach(const AxisReach& reach, const RowPiece* pieces, std::size_t c
     for (std::size_t c = 0; c < count; ++c)
         if (!reach.misses(pieces[c].start)) return false;
     return true;
+}
+
+// Moves a piece on to the next row.
+inline void nextRow(RowPiece& piece, const Eigen::Vector3f& stepI, const Eigen::Vector3f& spacingI, std::uint64_t nj) {
+    piece.start += stepI;
+    piece.origin += spacingI;
+    piece.rays += nj;
 }
 
 }  // namespace
@@ -61,8 +74,8 @@ bool IndexRange::updateMinMax(const matrix::Transform&, const matrix::JOBB& box)
             wd += static_cast<double>(box.semiExt[k]) * std::fabs(static_cast<double>(box.rotation(a, k)));
         const float w = static_cast<float>(wd);
         const float c = box.center[a] - piece->gridOrigin[a];
-        const float lo = std::floor((c - w) / d);
-        const float hi = std::ceil((c + w) / d);
+        const float lo = (c - w) / d;
+        const float hi = (c + w) / d;
         if (std::isnan(lo) || std::isnan(hi)) {
             finite = false;
             min[a] = max[a] = 1;
@@ -112,6 +125,12 @@ void IndexRange::dexelCut(Cutter* cutter, DexelData* family, Dexel& dexel) {
     RowPiece* pieces = rowPieces.data();
     CellFlags* flags = cellFlags.data();
     const AxisReach* const reach = cutter->rowReach(stepJ);
+    // A reach looks at the x and y of a start alone. When the rows step
+    // along z only, every piece of a row starts at the same x and y bits:
+    // its first ray's offsets along the row are zeros of one sign, added to
+    // the same sum, and every row adds the same step. The first piece then
+    // answers for all.
+    const std::size_t reachPieces = stepJ[0] == 0.0f && stepJ[1] == 0.0f ? 1 : jCells;
     for (std::uint64_t ci = minCell[i]; ci < maxCell[i]; ++ci) {
         const std::uint64_t si = std::max(min[i], ci == minCell[i] ? CELL_SPACINGS * ci : CELL_SPACINGS * ci + 1);
         const std::uint64_t ei = std::min(max[i], CELL_SPACINGS * ci + CELL_POINTS);
@@ -129,11 +148,16 @@ void IndexRange::dexelCut(Cutter* cutter, DexelData* family, Dexel& dexel) {
             f.rows = f.lastRow = 0;
         }
         for (std::uint64_t a = si; a < ei; ++a) {
-            if (reach && rowOutOfReach(*reach, pieces, jCells)) {
-                for (std::size_t c = 0; c < jCells; ++c) pieces[c].result = RowCut{};
-            } else {
-                cutter->cutPieces(dexel, stepJ, spacingJ, pieces, jCells);
+            if (reach && rowOutOfReach(*reach, pieces, reachPieces)) {
+                // The cutter would change no ray of the row: it adds nothing
+                // to the cells' rows and leaves no last row.
+                for (std::size_t c = 0; c < jCells; ++c) {
+                    flags[c].lastRow = 0;
+                    nextRow(pieces[c], stepI, spacingI, nj);
+                }
+                continue;
             }
+            cutter->cutPieces(dexel, stepJ, spacingJ, pieces, jCells);
             for (std::size_t c = 0; c < jCells; ++c) {
                 const RowCut row = pieces[c].result;
                 const std::uint8_t bits = (row.any ? kAny : 0) | (row.last ? kLast : 0);
@@ -141,9 +165,7 @@ void IndexRange::dexelCut(Cutter* cutter, DexelData* family, Dexel& dexel) {
                 // Every row overwrites it: after the walk it holds the last
                 // row's.
                 flags[c].lastRow = bits;
-                pieces[c].start += stepI;
-                pieces[c].origin += spacingI;
-                pieces[c].rays += nj;
+                nextRow(pieces[c], stepI, spacingI, nj);
             }
         }
         // A cell changed when one of its own rays did, or a ray it shares with

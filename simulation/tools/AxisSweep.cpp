@@ -6,6 +6,7 @@
 #include "geometry/Numeric.h"
 #include "simulation/tools/Cutter.h"
 #include "simulation/tools/Motion.h"
+#include "simulation/tools/RevolutionProfile.h"
 
 namespace modifier {
 
@@ -48,7 +49,7 @@ AxisMove classifyAxisMove(const matrix::Transform& motion, float gap, float slac
     gap += slack;
     const Eigen::Vector3f t = motion.translation();
     move.travel = t;
-    move.lateral = std::hypot(t[0], t[1]);
+    move.lateral = axisDistance(t[0], t[1]);
     if (std::fabs(t[2]) < gap) {
         // The frame across the axis is built from the lateral travel alone:
         // below the gap it has no direction worth sweeping along.

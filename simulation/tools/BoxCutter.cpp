@@ -65,22 +65,29 @@ bool BoxCutter::cut(Dexel& dexel, const Eigen::Vector3f& o) const {
     return dexel.data->update(entry, exit, dexel);
 }
 
-RowCut BoxCutter::cutAlong(Dexel& dexel, const Eigen::Vector3f& start, const Eigen::Vector3f& step,
-                           const Eigen::Vector3f& origin, const Eigen::Vector3f& originStep, DexelData* rays,
-                           std::size_t count, RowClip& row) const {
-    // A row that moves along one axis only, parallel to that axis's faces:
-    // the other two slabs give every ray the same interval (their
-    // coordinates keep their bits, a negative zero aside), and the moving
-    // coordinate only decides whether a ray lies between the faces.
+int BoxCutter::rowAxis(const Eigen::Vector3f& step) const {
     int k = -1, moving = 0;
     for (int a = 0; a < 3; ++a)
         if (step[a] != 0.0f) {
             k = a;
             ++moving;
         }
-    bool shared = moving == 1 && std::fabs(direction[k]) < geom::EPS16;
+    return moving == 1 && std::fabs(direction[k]) < geom::EPS16 ? k : -1;
+}
+
+RowCut BoxCutter::cutAlong(Dexel& dexel, const RowPiece& piece, const Eigen::Vector3f& step, int k,
+                           const Eigen::Vector3f& originStep, RowClip& row) const {
+    const Eigen::Vector3f& start = piece.start;
+    // A row that moves along one axis only, parallel to that axis's faces:
+    // the other two slabs give every ray the same interval (their
+    // coordinates keep their bits, a negative zero aside), and the moving
+    // coordinate only decides whether a ray lies between the faces.
+    bool shared = k >= 0;
     for (int a = 0; a < 3 && shared; ++a) shared = a == k || !negativeZero(start[a]);
-    if (!shared) return Cutter::cutRow(dexel, start, step, originStep, rays, count);
+    if (!shared) {
+        dexel.origin = piece.origin;
+        return Cutter::cutRow(dexel, start, step, originStep, piece.rays, piece.count);
+    }
 
     bool same = row.known && row.k == k;
     for (int a = 0; a < 3 && same; ++a) same = a == k || geom::sameBits(start[a], row.at[a]);
@@ -97,7 +104,7 @@ RowCut BoxCutter::cutAlong(Dexel& dexel, const Eigen::Vector3f& start, const Eig
     if (!row.hit) return RowCut{};
     const float lo[3] = {xmin, ymin, zmin};
     const float hi[3] = {xmax, ymax, zmax};
-    return walkRow(dexel, origin, originStep, rays, count, start[k], step[k], [&](float along) {
+    return walkRow(dexel, piece.origin, originStep, piece.rays, piece.count, start[k], step[k], [&](float along) {
         if (along < lo[k] || along > hi[k]) return false;
         if (!row.placed) {
             row.ends = DexelData::PieceEnds(row.entry, row.exit, dexel);
@@ -110,14 +117,20 @@ RowCut BoxCutter::cutAlong(Dexel& dexel, const Eigen::Vector3f& start, const Eig
 RowCut BoxCutter::cutRow(Dexel& dexel, const Eigen::Vector3f& start, const Eigen::Vector3f& step,
                          const Eigen::Vector3f& originStep, DexelData* rays, std::size_t count) const {
     RowClip row;
-    return cutAlong(dexel, start, step, dexel.origin, originStep, rays, count, row);
+    RowPiece piece;
+    piece.start = start;
+    piece.origin = dexel.origin;
+    piece.rays = rays;
+    piece.count = count;
+    return cutAlong(dexel, piece, step, rowAxis(step), originStep, row);
 }
 
 void BoxCutter::cutPieces(Dexel& dexel, const Eigen::Vector3f& step, const Eigen::Vector3f& originStep, RowPiece* pieces,
                    std::size_t count) const {
     RowClip row;
+    const int k = rowAxis(step);
     cutEachPiece(dexel, pieces, count, [&](RowPiece& piece) {
-        return cutAlong(dexel, piece.start, step, piece.origin, originStep, piece.rays, piece.count, row);
+        return cutAlong(dexel, piece, step, k, originStep, row);
     });
 }
 

@@ -47,10 +47,13 @@ private:
         bool placed = false;
         DexelData::PieceEnds ends;
     };
-    // `origin`: the cursor's origin for the row's first ray.
-    RowCut cutAlong(Dexel& dexel, const Eigen::Vector3f& start, const Eigen::Vector3f& step,
-                    const Eigen::Vector3f& origin, const Eigen::Vector3f& originStep, DexelData* rays,
-                    std::size_t count, RowClip& row) const;
+    // The one axis along which rows stepping by `step` move, when they move
+    // along one only and the rays run parallel to that axis's faces; -1
+    // otherwise.
+    int rowAxis(const Eigen::Vector3f& step) const;
+    // The piece's rays; `k`: rowAxis(step).
+    RowCut cutAlong(Dexel& dexel, const RowPiece& piece, const Eigen::Vector3f& step, int k,
+                    const Eigen::Vector3f& originStep, RowClip& row) const;
     // The interval of the ray from o inside the slabs of every axis but
     // `skip` (-1: all three), with the faces that bound it; false when the
     // ray misses them or the interval is unbounded.

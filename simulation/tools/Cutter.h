@@ -71,17 +71,25 @@ RowCut walkRow(Dexel& dexel, const Eigen::Vector3f& originStep, DexelData* rays,
     return walkRow(dexel, Eigen::Vector3f(dexel.origin), originStep, rays, count, along, step, cutRay);
 }
 
-// The rays across the z axis of a cutter's frame, running along (ux, uy, 0),
-// that pass no nearer to the axis than sqrt(r2): for a ray starting at o,
-// r2 - c^2 with c = ux o.y - o.x uy is not above zero (or not a number).
+// The lines through a point o running along (ux, uy, 0) in a cutter's frame
+// that pass no nearer to its z axis than sqrt(r2): c = ux o.y - o.x uy is
+// their signed distance from the axis, and r2 - c^2 is not above zero (or
+// not a number). A `closed` reach keeps the lines right at sqrt(r2), and
+// those whose distance is not a number: they miss only when r2 - c^2 is
+// below zero. The rays across the axis along such a line, or the rays along
+// the axis started on it, then stay out of a radius of sqrt(r2).
 struct AxisReach {
     float ux = 1.0f, uy = 0.0f, r2 = 0.0f;
+    bool closed = false;
 
     float chordSquare(const Eigen::Vector3f& o) const {
         const float c = ux * o[1] - o[0] * uy;
         return r2 - c * c;
     }
-    bool misses(const Eigen::Vector3f& o) const { return !(chordSquare(o) > 0.0f); }
+    bool misses(const Eigen::Vector3f& o) const {
+        const float d = chordSquare(o);
+        return closed ? d < 0.0f : !(d > 0.0f);
+    }
 };
 
 class Cutter {

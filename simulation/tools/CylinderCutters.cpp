@@ -85,11 +85,15 @@ RowCut CylinderPerpCutter::cutRow(Dexel& dexel, const Eigen::Vector3f& start, co
 
 void CylinderPerpCutter::cutPieces(Dexel& dexel, const Eigen::Vector3f& step, const Eigen::Vector3f& originStep,
                                    RowPiece* pieces, std::size_t count) const {
+    // Locals: the cursor's stores cannot then be taken as changing them.
+    const Eigen::Vector3f rowStep = step, cursorStep = originStep;
+    const float stepZ = step[2];
     RowChord chord;
     cutPiecesAlongAxis(
-        *this, dexel, step, originStep, pieces, count, [&](const Eigen::Vector3f& start) { chord.moveTo(*this, start); },
+        *this, dexel, rowStep, cursorStep, pieces, count,
+        [&](const Eigen::Vector3f& start) { chord.moveTo(*this, start); },
         [&](RowPiece& piece) {
-            return cutAlongAxis(dexel, piece.start, step[2], piece.origin, originStep, piece.rays, piece.count, chord);
+            return cutAlongAxis(dexel, piece.start, stepZ, piece.origin, cursorStep, piece.rays, piece.count, chord);
         });
 }
 
@@ -103,6 +107,16 @@ inline bool CylinderParallelCutter::rowOutside(const Eigen::Vector3f& start, con
 
 bool CylinderParallelCutter::missesRow(const Eigen::Vector3f& start, const Eigen::Vector3f& step) const {
     return rowOutside(start, step);
+}
+
+const AxisReach* CylinderParallelCutter::rowReach(const Eigen::Vector3f& step) const {
+    // rowOutside's conditions on the step. Then c = 0 y - x 1 is -x for a
+    // finite y, and not a number (kept by a closed reach) for any other, so
+    // that a start misses exactly where rowOutside holds: r2 - x^2 < 0 is
+    // x^2 > r2.
+    if (step[0] != 0.0f || !std::isfinite(step[1])) return nullptr;
+    reach = AxisReach{0.0f, 1.0f, r2, true};
+    return &reach;
 }
 
 inline void CylinderParallelCutter::heightsAt(float oz, float& lowT, float& highT) const {
@@ -123,21 +137,22 @@ void CylinderParallelCutter::RowNodes::build(const CylinderParallelCutter& cutte
     built = true;
 }
 
-RowCut CylinderParallelCutter::cutAlongY(Dexel& dexel, const Eigen::Vector3f& start, const Eigen::Vector3f& step,
-                                         const Eigen::Vector3f& origin, const Eigen::Vector3f& originStep,
-                                         DexelData* rays, std::size_t count, RowNodes& row) const {
+RowCut CylinderParallelCutter::cutAlongY(Dexel& dexel, const RowPiece& piece, const Eigen::Vector3f& step,
+                                         const Eigen::Vector3f& originStep, RowNodes& row) const {
+    const Eigen::Vector3f& start = piece.start;
     // x and z keep their bits along the row (a negative z aside, whose sign
     // the first step would change); y decides whether a ray is inside.
-    if (step[0] != 0.0f || step[2] != 0.0f || negativeZero(start[2]))
-        return Cutter::cutRow(dexel, start, step, originStep, rays, count);
-    if (rowOutside(start, step)) return RowCut{};
+    if (step[0] != 0.0f || step[2] != 0.0f || negativeZero(start[2])) {
+        dexel.origin = piece.origin;
+        return Cutter::cutRow(dexel, start, step, originStep, piece.rays, piece.count);
+    }
     const float oz = start[2];
     const float x2 = start[0] * start[0];
     float lowT, highT;
     heightsAt(oz, lowT, highT);
     // Most rays inside keep what earlier steps left: until the ends are
     // built those are settled before building them, then by the update.
-    return walkRow(dexel, origin, originStep, rays, count, start[1], step[1], [&](float y) {
+    return walkRow(dexel, piece.origin, originStep, piece.rays, piece.count, start[1], step[1], [&](float y) {
         if (x2 + y * y > r2) return false;
         if (!row.holds(oz)) {
             if (!dexel.data->wouldChange(lowT, highT)) return false;
@@ -149,8 +164,14 @@ RowCut CylinderParallelCutter::cutAlongY(Dexel& dexel, const Eigen::Vector3f& st
 
 RowCut CylinderParallelCutter::cutRow(Dexel& dexel, const Eigen::Vector3f& start, const Eigen::Vector3f& step,
                                       const Eigen::Vector3f& originStep, DexelData* rays, std::size_t count) const {
+    if (rowOutside(start, step)) return RowCut{};
+    RowPiece piece;
+    piece.start = start;
+    piece.origin = dexel.origin;
+    piece.rays = rays;
+    piece.count = count;
     RowNodes row;
-    return cutAlongY(dexel, start, step, dexel.origin, originStep, rays, count, row);
+    return cutAlongY(dexel, piece, step, originStep, row);
 }
 
 void CylinderParallelCutter::cutPieces(Dexel& dexel, const Eigen::Vector3f& step, const Eigen::Vector3f& originStep,
@@ -158,9 +179,9 @@ void CylinderParallelCutter::cutPieces(Dexel& dexel, const Eigen::Vector3f& step
     RowNodes row;
     cutEachPiece(dexel, pieces, count, [&](RowPiece& piece) {
         // A piece outside the radius by its x alone misses whichever way
-        // cutAlongY would walk it: settled here, without the call.
+        // cutAlongY would walk it.
         if (rowOutside(piece.start, step)) return RowCut{};
-        return cutAlongY(dexel, piece.start, step, piece.origin, originStep, piece.rays, piece.count, row);
+        return cutAlongY(dexel, piece, step, originStep, row);
     });
 }
 
@@ -194,7 +215,15 @@ bool CylinderSkewCutter::cut(Dexel& dexel, const Eigen::Vector3f& o) const {
 void CylinderCutterSet::fill(Cutter* out[3], const Eigen::Vector3f& axis, float bottom, float top) {
     for (float* z : {&perpendicular.bottom, &parallel.bottom, &skew.bottom}) *z = bottom;
     for (float* z : {&perpendicular.height, &parallel.height, &skew.height}) *z = top;
-    chooseCutters(out, axis, &parallel, &perpendicular, &skew);
+    Cutter* const set[3] = {&parallel, &perpendicular, &skew};
+    if (!choice.holds(axis)) {
+        Cutter* chosen[3];
+        chooseCutters(chosen, axis, set[0], set[1], set[2]);
+        for (int f = 0; f < 3; ++f) choice.kind[f] = chosen[f] == set[0] ? 0 : chosen[f] == set[1] ? 1 : 2;
+        choice.axis = axis;
+        choice.known = true;
+    }
+    for (int f = 0; f < 3; ++f) out[f] = set[choice.kind[f]];
 }
 
 }  // namespace modifier

@@ -71,12 +71,17 @@ public:
     void cutPieces(Dexel& dexel, const Eigen::Vector3f& step, const Eigen::Vector3f& originStep, RowPiece* pieces,
                    std::size_t count) const override;
     void setDirection(const Eigen::Vector3f& u) override { upward = u[2] > 0.0f; }
+    // A row along y whose x alone puts it outside the radius misses with
+    // every ray (see missesRow): the closed reach of the line x = const.
+    const AxisReach* rowReach(const Eigen::Vector3f& step) const override;
 
     float r2;
     float bottom = 0.0f, height;
     bool upward = true;
 
 private:
+    // What rowReach hands out, as of its last call.
+    mutable AxisReach reach;
     // Whether a row along y lies outside the radius by its x alone (see
     // missesRow).
     bool rowOutside(const Eigen::Vector3f& start, const Eigen::Vector3f& step) const;
@@ -97,10 +102,10 @@ private:
         bool holds(float oz) const { return built && geom::sameBits(z, oz); }
         void build(const CylinderParallelCutter& cutter, float oz, const Dexel& dexel);
     };
-    // `origin`: the cursor's origin for the row's first ray.
-    RowCut cutAlongY(Dexel& dexel, const Eigen::Vector3f& start, const Eigen::Vector3f& step,
-                     const Eigen::Vector3f& origin, const Eigen::Vector3f& originStep, DexelData* rays,
-                     std::size_t count, RowNodes& row) const;
+    // The piece's rays, its start not outside the radius by its x alone
+    // (see rowOutside).
+    RowCut cutAlongY(Dexel& dexel, const RowPiece& piece, const Eigen::Vector3f& step,
+                     const Eigen::Vector3f& originStep, RowNodes& row) const;
 };
 
 class CylinderSkewCutter : public Cutter {
@@ -129,6 +134,21 @@ struct CylinderCutterSet {
     CylinderPerpCutter perpendicular;
     CylinderParallelCutter parallel;
     CylinderSkewCutter skew;
+
+private:
+    // What chooseCutters gave for the axis of the last fill, each family's
+    // cutter by its place in the set (0 parallel, 1 perpendicular, 2 skew):
+    // it depends on the axis alone, and a tool keeps its axis from one
+    // step to the next.
+    struct Choice {
+        bool known = false;
+        Eigen::Vector3f axis = Eigen::Vector3f::Zero();
+        int kind[3] = {0, 0, 0};
+        bool holds(const Eigen::Vector3f& a) const {
+            return known && geom::sameBits(a[0], axis[0]) && geom::sameBits(a[1], axis[1]) &&
+                   geom::sameBits(a[2], axis[2]);
+        }
+    } choice;
 };
 
 }  // namespace modifier
