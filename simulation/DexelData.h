@@ -91,6 +91,14 @@ public:
     // the cursor's rotation as it was then. Inline: the rays that it leaves
     // unchanged are settled by one walk, as wouldChange settles them.
     bool update(const PieceEnds& ends, const Dexel& dexel);
+    // As update(entry, exit, dexel) for entry and exit at the heights low <
+    // high with the normals normals.entry() and normals.exit() (cutter
+    // frame). A normal is asked for only when the ray changes, and in the
+    // common trim of the ray's last segment at one end only that end's: for
+    // a cutter whose rays mostly have intervals of their own, whose normals
+    // cost more than the walk.
+    template <typename ToolNormals>
+    bool update(float low, float high, const ToolNormals& normals, const Dexel& dexel);
     // Whether update with an interval of these heights would change the ray,
     // whatever its normals: a cutter asks before it works out the normals.
     bool wouldChange(float entryHeight, float exitHeight) const;
@@ -278,6 +286,14 @@ inline DexelSegment** DexelData::firstChange(DexelSegment** from, float lowT, fl
     return link;
 }
 
+// R . n, summed in column order: a normal of the cutters' frame turned into
+// the piece frame by the cursor's rotation R.
+inline Eigen::Vector3f turnToPiece(const Eigen::Matrix3f& r, const Eigen::Vector3f& n) {
+    Eigen::Vector3f out;
+    for (int i = 0; i < 3; ++i) out[i] = r(i, 0) * n[0] + r(i, 1) * n[1] + r(i, 2) * n[2];
+    return out;
+}
+
 // The offset -(p . normal) of the face through the point p at `height` on
 // the ray origin + axis * height, summed in component order.
 inline float planeOffset(float height, const Eigen::Vector3f& normal, const Eigen::Vector3f& axis,
@@ -312,6 +328,32 @@ inline bool DexelData::update(const PieceEnds& ends, const Dexel& dexel) {
         }
     }
     return updateAt(link, ends, dexel);
+}
+
+template <typename ToolNormals>
+inline bool DexelData::update(float low, float high, const ToolNormals& normals, const Dexel& dexel) {
+    DexelSegment** link = firstChange(&head_, low, high);
+    DexelSegment* s = *link;
+    if (!s) return false;
+    // The trims in place of update(PieceEnds), each turning only the normal
+    // of the end it writes.
+    if (!s->next) {
+        const float lo = s->m_lower.height, up = s->m_upper.height;
+        if (lo <= low && up > low && up < high) {
+            placeEnd(s->m_upper, low, turnToPiece(dexel.rotation, normals.entry()), dexel);
+            return true;
+        }
+        if (lo > low && lo <= high && up >= high) {
+            placeEnd(s->m_lower, high, turnToPiece(dexel.rotation, normals.exit()), dexel);
+            return true;
+        }
+    }
+    DexelNode entry, exit;
+    entry.height = low;
+    entry.normal = normals.entry();
+    exit.height = high;
+    exit.normal = normals.exit();
+    return updateAt(link, PieceEnds(entry, exit, dexel), dexel);
 }
 
 // Emits the two GL vertices p and p + n into a batch of lines.

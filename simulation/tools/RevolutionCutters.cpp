@@ -34,6 +34,17 @@ Vector3f crossingNormal(double px, double py, float nr, float nz) {
     return Vector3f(static_cast<float>(-(px / rho) * nr), static_cast<float>(-(py / rho) * nr), -nz);
 }
 
+// The node normals (cutter frame) of a chord's ends t1 and t2 on the ray
+// from (ox, oy) along (dirX, dirY) through the profile normal n: each worked
+// out when asked.
+struct ChordNormals {
+    float ox, oy, dirX, dirY, t1, t2;
+    Normal2D n;
+    Vector3f at(float t) const { return crossingNormal(ox + t * dirX, oy + t * dirY, n.nr, n.nz); }
+    Vector3f entry() const { return at(t1); }
+    Vector3f exit() const { return at(t2); }
+};
+
 // Whether an arc rises along its whole length, judged at its two ends.
 bool risesThroughout(const J2DArc& arc) {
     const float e = geom::EPS16;
@@ -157,12 +168,12 @@ RowCut RevolutionPerpCutter::cutAlongAxis(Dexel& dexel, float z, float stepZ, co
     const float low = wallLow, high = wallHigh, top = height, dirX = ux, dirY = uy;
     const float wallRadius = radii.wall().radius;
     const float ox = rowChord.ox, oy = rowChord.oy;
-    auto normalAt = [&](float t, const Normal2D& n) { return crossingNormal(ox + t * dirX, oy + t * dirY, n.nr, n.nz); };
     const RowCut result = walkRow(dexel, origin, originStep, rays, count, z, stepZ, [&](float oz) {
         // Taken before the lookup below, which the compiler cannot see into:
         // the ray is then not read back from the cursor just written.
         DexelData& ray = *dexel.data;
-        if (oz > low && oz <= high) {
+        const bool wall = oz > low && oz <= high;
+        if (wall) {
             // Along the wall every ray shares one chord: no lookup, no compare.
             if (!chord.onWall) {
                 chord.aim(wallRadius, Normal2D{1.0f, 0.0f});
@@ -174,16 +185,23 @@ RowCut RevolutionPerpCutter::cutAlongAxis(Dexel& dexel, float z, float stepZ, co
             chord.aim(radii.at(oz, m), m);
         }
         if (!chord.hit) return false;
-        // The chord holds t1 < t2: the subtraction is never empty. Its nodes
-        // are worked out for the first ray that loses material; from then on
-        // the update itself settles the rays that do not.
+        // The chord holds t1 < t2: the subtraction is never empty.
         if (!chord.nodes) {
+            // Off the wall the chord is mostly this ray's alone: the update
+            // works out only the normals it writes.
+            if (!wall)
+                return ray.update(chord.t1, chord.t2, ChordNormals{ox, oy, dirX, dirY, chord.t1, chord.t2, chord.n},
+                                  dexel);
+            // On the wall the nodes are worked out for the first ray that
+            // loses material; from then on the update itself settles the
+            // rays that do not.
             if (!ray.wouldChange(chord.t1, chord.t2)) return false;
+            const ChordNormals normals{ox, oy, dirX, dirY, chord.t1, chord.t2, chord.n};
             DexelNode entry, exit;
             entry.height = chord.t1;
-            entry.normal = normalAt(chord.t1, chord.n);
+            entry.normal = normals.entry();
             exit.height = chord.t2;
-            exit.normal = normalAt(chord.t2, chord.n);
+            exit.normal = normals.exit();
             ends = DexelData::PieceEnds(entry, exit, dexel);
             chord.nodes = true;
         }
@@ -295,18 +313,19 @@ bool RevolutionParallelCutter::cutAt(Dexel& dexel, float ox, float oy, float oz)
     Solution* const first = crossings.data();
     const std::size_t n = static_cast<std::size_t>(profileCrossings.at(rho, first) - first);
     if (n == 0 || n % 2 != 0) return false;
-    auto normal = [&](const Solution& s) { return crossingNormal(ox, oy, s.nr, s.nz); };
-    // Most intervals remove nothing: settle those before working out the
-    // normals. The others mostly trim the ray's last segment, which the
-    // update through piece-frame ends does in place.
+    // The node normals of the crossings a and b, each worked out when asked.
+    struct CrossingNormals {
+        float ox, oy;
+        const Solution &a, &b;
+        Vector3f entry() const { return crossingNormal(ox, oy, a.nr, a.nz); }
+        Vector3f exit() const { return crossingNormal(ox, oy, b.nr, b.nz); }
+    };
+    // Most intervals remove nothing, and the others mostly trim the ray's
+    // last segment in place at one end: the update works out only the
+    // normals it writes.
     auto remove = [&](float t1, const Solution& a, float t2, const Solution& b) {
-        if (!(t2 > t1) || !dexel.data->wouldChange(t1, t2)) return false;
-        DexelNode entry, exit;
-        entry.height = t1;
-        entry.normal = normal(a);
-        exit.height = t2;
-        exit.normal = normal(b);
-        return dexel.data->update(DexelData::PieceEnds(entry, exit, dexel), dexel);
+        if (!(t2 > t1)) return false;
+        return dexel.data->update(t1, t2, CrossingNormals{ox, oy, a, b}, dexel);
     };
     bool changed = false;
     for (std::size_t i = 0; i < n; i += 2) {
