@@ -92,13 +92,13 @@ public:
     // unchanged are settled by one walk, as wouldChange settles them.
     bool update(const PieceEnds& ends, const Dexel& dexel);
     // As update(entry, exit, dexel) for entry and exit at the heights low <
-    // high with the normals normals.entry() and normals.exit() (cutter
-    // frame). A normal is asked for only when the ray changes, and in the
-    // common trim of the ray's last segment at one end only that end's: for
-    // a cutter whose rays mostly have intervals of their own, whose normals
-    // cost more than the walk.
-    template <typename ToolNormals>
-    bool update(float low, float high, const ToolNormals& normals, const Dexel& dexel);
+    // high whose normals, turned into the piece frame by the cursor's
+    // rotation, are normals.entry() and normals.exit(). A normal is asked for
+    // only when the ray changes, and in the common trim of the ray's last
+    // segment at one end only that end's: for a cutter whose normals cost
+    // more than the walk.
+    template <typename PieceNormals>
+    bool update(float low, float high, PieceNormals&& normals, const Dexel& dexel);
     // Whether update with an interval of these heights would change the ray,
     // whatever its normals: a cutter asks before it works out the normals.
     bool wouldChange(float entryHeight, float exitHeight) const;
@@ -330,30 +330,30 @@ inline bool DexelData::update(const PieceEnds& ends, const Dexel& dexel) {
     return updateAt(link, ends, dexel);
 }
 
-template <typename ToolNormals>
-inline bool DexelData::update(float low, float high, const ToolNormals& normals, const Dexel& dexel) {
+template <typename PieceNormals>
+inline bool DexelData::update(float low, float high, PieceNormals&& normals, const Dexel& dexel) {
     DexelSegment** link = firstChange(&head_, low, high);
     DexelSegment* s = *link;
     if (!s) return false;
-    // The trims in place of update(PieceEnds), each turning only the normal
-    // of the end it writes.
+    // The trims in place of update(PieceEnds), each asking for the normal of
+    // the end it writes only.
     if (!s->next) {
         const float lo = s->m_lower.height, up = s->m_upper.height;
         if (lo <= low && up > low && up < high) {
-            placeEnd(s->m_upper, low, turnToPiece(dexel.rotation, normals.entry()), dexel);
+            placeEnd(s->m_upper, low, normals.entry(), dexel);
             return true;
         }
         if (lo > low && lo <= high && up >= high) {
-            placeEnd(s->m_lower, high, turnToPiece(dexel.rotation, normals.exit()), dexel);
+            placeEnd(s->m_lower, high, normals.exit(), dexel);
             return true;
         }
     }
-    DexelNode entry, exit;
-    entry.height = low;
-    entry.normal = normals.entry();
-    exit.height = high;
-    exit.normal = normals.exit();
-    return updateAt(link, PieceEnds(entry, exit, dexel), dexel);
+    PieceEnds ends;
+    ends.low = low;
+    ends.high = high;
+    ends.lowNormal = normals.entry();
+    ends.highNormal = normals.exit();
+    return updateAt(link, ends, dexel);
 }
 
 // Emits the two GL vertices p and p + n into a batch of lines.

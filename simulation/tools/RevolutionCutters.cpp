@@ -15,6 +15,7 @@
 
 namespace modifier {
 
+using Eigen::Matrix3f;
 using Eigen::Vector3f;
 using parametric::J2DArc;
 using parametric::J2DLine;
@@ -33,17 +34,6 @@ Vector3f crossingNormal(double px, double py, float nr, float nz) {
     if (!(rho > 0.0)) return Vector3f(0.0f, 0.0f, -nz);
     return Vector3f(static_cast<float>(-(px / rho) * nr), static_cast<float>(-(py / rho) * nr), -nz);
 }
-
-// The node normals (cutter frame) of a chord's ends t1 and t2 on the ray
-// from (ox, oy) along (dirX, dirY) through the profile normal n: each worked
-// out when asked.
-struct ChordNormals {
-    float ox, oy, dirX, dirY, t1, t2;
-    Normal2D n;
-    Vector3f at(float t) const { return crossingNormal(ox + t * dirX, oy + t * dirY, n.nr, n.nz); }
-    Vector3f entry() const { return at(t1); }
-    Vector3f exit() const { return at(t2); }
-};
 
 // Whether an arc rises along its whole length, judged at its two ends.
 bool risesThroughout(const J2DArc& arc) {
@@ -123,7 +113,7 @@ void RevolutionPerpCutter::RowChord::moveTo(const Vector3f& start, float ux, flo
 inline void RevolutionPerpCutter::Chord::aim(float radius, const Normal2D& m) {
     if (known && geom::sameBits(radius, r) && geom::sameBits(m.nr, n.nr) && geom::sameBits(m.nz, n.nz)) return;
     known = true;
-    nodes = false;
+    entryTurned = exitTurned = false;
     onWall = false;
     r = radius;
     n = m;
@@ -185,27 +175,34 @@ RowCut RevolutionPerpCutter::cutAlongAxis(Dexel& dexel, float z, float stepZ, co
             chord.aim(radii.at(oz, m), m);
         }
         if (!chord.hit) return false;
-        // The chord holds t1 < t2: the subtraction is never empty.
-        if (!chord.nodes) {
-            // Off the wall the chord is mostly this ray's alone: the update
-            // works out only the normals it writes.
-            if (!wall)
-                return ray.update(chord.t1, chord.t2, ChordNormals{ox, oy, dirX, dirY, chord.t1, chord.t2, chord.n},
-                                  dexel);
-            // On the wall the nodes are worked out for the first ray that
-            // loses material; from then on the update itself settles the
-            // rays that do not.
-            if (!ray.wouldChange(chord.t1, chord.t2)) return false;
-            const ChordNormals normals{ox, oy, dirX, dirY, chord.t1, chord.t2, chord.n};
-            DexelNode entry, exit;
-            entry.height = chord.t1;
-            entry.normal = normals.entry();
-            exit.height = chord.t2;
-            exit.normal = normals.exit();
-            ends = DexelData::PieceEnds(entry, exit, dexel);
-            chord.nodes = true;
-        }
-        return ray.update(ends, dexel);
+        // The chord holds t1 < t2: the subtraction is never empty. The rays
+        // that share it share its ends: each end's normal is worked out the
+        // first time the update writes that end.
+        struct ChordEnds {
+            Chord& chord;
+            DexelData::PieceEnds& ends;
+            const Dexel& dexel;
+            float ox, oy, dirX, dirY;
+            Vector3f toPiece(float t) const {
+                return turnToPiece(dexel.rotation,
+                                   crossingNormal(ox + t * dirX, oy + t * dirY, chord.n.nr, chord.n.nz));
+            }
+            const Vector3f& entry() {
+                if (!chord.entryTurned) {
+                    ends.lowNormal = toPiece(chord.t1);
+                    chord.entryTurned = true;
+                }
+                return ends.lowNormal;
+            }
+            const Vector3f& exit() {
+                if (!chord.exitTurned) {
+                    ends.highNormal = toPiece(chord.t2);
+                    chord.exitTurned = true;
+                }
+                return ends.highNormal;
+            }
+        };
+        return ray.update(chord.t1, chord.t2, ChordEnds{chord, ends, dexel, ox, oy, dirX, dirY}, dexel);
     });
     rowChord.chord = chord;
     return result;
@@ -313,19 +310,21 @@ bool RevolutionParallelCutter::cutAt(Dexel& dexel, float ox, float oy, float oz)
     Solution* const first = crossings.data();
     const std::size_t n = static_cast<std::size_t>(profileCrossings.at(rho, first) - first);
     if (n == 0 || n % 2 != 0) return false;
-    // The node normals of the crossings a and b, each worked out when asked.
+    // The node normals of the crossings a and b, each worked out and turned
+    // into the piece frame when asked.
     struct CrossingNormals {
+        const Matrix3f& rotation;
         float ox, oy;
         const Solution &a, &b;
-        Vector3f entry() const { return crossingNormal(ox, oy, a.nr, a.nz); }
-        Vector3f exit() const { return crossingNormal(ox, oy, b.nr, b.nz); }
+        Vector3f entry() const { return turnToPiece(rotation, crossingNormal(ox, oy, a.nr, a.nz)); }
+        Vector3f exit() const { return turnToPiece(rotation, crossingNormal(ox, oy, b.nr, b.nz)); }
     };
     // Most intervals remove nothing, and the others mostly trim the ray's
     // last segment in place at one end: the update works out only the
     // normals it writes.
     auto remove = [&](float t1, const Solution& a, float t2, const Solution& b) {
         if (!(t2 > t1)) return false;
-        return dexel.data->update(t1, t2, CrossingNormals{ox, oy, a, b}, dexel);
+        return dexel.data->update(t1, t2, CrossingNormals{dexel.rotation, ox, oy, a, b}, dexel);
     };
     bool changed = false;
     for (std::size_t i = 0; i < n; i += 2) {

@@ -73,12 +73,13 @@ float cutHeight(Draw& d, const std::vector<float>& ends) {
     return d.uniform(-10.0f, 10.0f);
 }
 
-// The tool normals of a cut, handed over on request as a cutter does that
-// works them out only for the ends an update writes.
+// The normals of a cut turned into the piece frame, handed over on request
+// as a cutter does that works them out only for the ends an update writes.
 struct AskedNormals {
     const DexelNode &in, &out;
-    Vector3f entry() const { return in.normal; }
-    Vector3f exit() const { return out.normal; }
+    const Dexel& cursor;
+    Vector3f entry() const { return modifier::turnToPiece(cursor.rotation, in.normal); }
+    Vector3f exit() const { return modifier::turnToPiece(cursor.rotation, out.normal); }
 };
 
 // Random rays and cuts through both updates: `mine` is the update under test
@@ -131,7 +132,7 @@ TEST(PieceEndsUpdate, UpdatesAsTheToolNodesDo) {
 TEST(PieceEndsUpdate, UpdateAskingForNormalsUpdatesAsTheToolNodesDo) {
     checkAgainstToolNodes(2029, true, [](DexelData& ray, const DexelNode& entry, const DexelNode& exit,
                                          const Dexel& cursor) {
-        return ray.update(entry.height, exit.height, AskedNormals{entry, exit}, cursor);
+        return ray.update(entry.height, exit.height, AskedNormals{entry, exit, cursor}, cursor);
     });
 }
 
