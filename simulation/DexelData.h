@@ -2,6 +2,7 @@
 // One ray of a tri-dexel workpiece: the sorted list of material segments it
 // crosses, with the subtraction of a tool interval as its central operation.
 
+#include <cmath>
 #include <cstddef>
 #include <iterator>
 #include <optional>
@@ -268,7 +269,10 @@ void DexelData::moveIf(Pred pred, DexelData& out) {
 // Whether update changes a segment of these heights: the cases of update
 // that drop, trim or split one.
 inline bool changesSegment(float lo, float up, float lowT, float highT) {
-    const bool ordered = up < highT || up >= highT;
+    // up < highT || up >= highT, asked as one test: whether up lies below
+    // highT or not depends on the data, whether the two compare at all
+    // hardly ever does.
+    const bool ordered = !std::isunordered(up, highT);
     return lo > lowT ? lo <= highT && ordered : lo <= lowT && up > lowT && ordered;
 }
 
