@@ -9,13 +9,6 @@ namespace modifier {
 
 namespace {
 
-// R . n, summed in column order.
-Eigen::Vector3f rotate(const Eigen::Matrix3f& r, const Eigen::Vector3f& n) {
-    Eigen::Vector3f out;
-    for (int i = 0; i < 3; ++i) out[i] = r(i, 0) * n[0] + r(i, 1) * n[1] + r(i, 2) * n[2];
-    return out;
-}
-
 // A node at `height` on the ray origin + axis * height with the face normal
 // `normal` and the offset of that face through the node's point; no colour.
 DexelNode planeNode(float height, const Eigen::Vector3f& normal, const Eigen::Vector3f& axis,
@@ -30,7 +23,7 @@ DexelNode planeNode(float height, const Eigen::Vector3f& normal, const Eigen::Ve
 // The node a cut writes: the tool's height, its normal turned into the piece
 // frame, the offset of the face through the node's point, the tool's colour.
 DexelNode cutNode(const DexelNode& tool, const Dexel& dexel) {
-    DexelNode n = planeNode(tool.height, rotate(dexel.rotation, tool.normal), dexel.direction, dexel.origin);
+    DexelNode n = planeNode(tool.height, turnToPiece(dexel.rotation, tool.normal), dexel.direction, dexel.origin);
     n.color = dexel.color;
     return n;
 }
@@ -152,8 +145,8 @@ void DexelData::init(const DexelNode& lower, const DexelNode& upper) {
 DexelData::PieceEnds::PieceEnds(const DexelNode& entry, const DexelNode& exit, const Dexel& dexel)
     : low(entry.height),
       high(exit.height),
-      lowNormal(rotate(dexel.rotation, entry.normal)),
-      highNormal(rotate(dexel.rotation, exit.normal)) {}
+      lowNormal(turnToPiece(dexel.rotation, entry.normal)),
+      highNormal(turnToPiece(dexel.rotation, exit.normal)) {}
 
 bool DexelData::update(const DexelNode& entry, const DexelNode& exit, const Dexel& dexel) {
     ToolEnds ends(entry, exit, dexel);

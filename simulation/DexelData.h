@@ -2,6 +2,7 @@
 // One ray of a tri-dexel workpiece: the sorted list of material segments it
 // crosses, with the subtraction of a tool interval as its central operation.
 
+#include <cmath>
 #include <cstddef>
 #include <iterator>
 #include <optional>
@@ -91,6 +92,14 @@ public:
     // the cursor's rotation as it was then. Inline: the rays that it leaves
     // unchanged are settled by one walk, as wouldChange settles them.
     bool update(const PieceEnds& ends, const Dexel& dexel);
+    // As update(entry, exit, dexel) for entry and exit at the heights low <
+    // high whose normals, turned into the piece frame by the cursor's
+    // rotation, are normals.entry() and normals.exit(). A normal is asked for
+    // only when the ray changes, and in the common trim of the ray's last
+    // segment at one end only that end's: for a cutter whose normals cost
+    // more than the walk.
+    template <typename PieceNormals>
+    bool update(float low, float high, PieceNormals&& normals, const Dexel& dexel);
     // Whether update with an interval of these heights would change the ray,
     // whatever its normals: a cutter asks before it works out the normals.
     bool wouldChange(float entryHeight, float exitHeight) const;
@@ -260,7 +269,10 @@ void DexelData::moveIf(Pred pred, DexelData& out) {
 // Whether update changes a segment of these heights: the cases of update
 // that drop, trim or split one.
 inline bool changesSegment(float lo, float up, float lowT, float highT) {
-    const bool ordered = up < highT || up >= highT;
+    // up < highT || up >= highT, asked as one test: whether up lies below
+    // highT or not depends on the data, whether the two compare at all
+    // hardly ever does.
+    const bool ordered = !std::isunordered(up, highT);
     return lo > lowT ? lo <= highT && ordered : lo <= lowT && up > lowT && ordered;
 }
 
@@ -276,6 +288,14 @@ inline DexelSegment** DexelData::firstChange(DexelSegment** from, float lowT, fl
     while (*link && !changesSegment((*link)->m_lower.height, (*link)->m_upper.height, lowT, highT))
         link = &(*link)->next;
     return link;
+}
+
+// R . n, summed in column order: a normal of the cutters' frame turned into
+// the piece frame by the cursor's rotation R.
+inline Eigen::Vector3f turnToPiece(const Eigen::Matrix3f& r, const Eigen::Vector3f& n) {
+    Eigen::Vector3f out;
+    for (int i = 0; i < 3; ++i) out[i] = r(i, 0) * n[0] + r(i, 1) * n[1] + r(i, 2) * n[2];
+    return out;
 }
 
 // The offset -(p . normal) of the face through the point p at `height` on
@@ -311,6 +331,32 @@ inline bool DexelData::update(const PieceEnds& ends, const Dexel& dexel) {
             return true;
         }
     }
+    return updateAt(link, ends, dexel);
+}
+
+template <typename PieceNormals>
+inline bool DexelData::update(float low, float high, PieceNormals&& normals, const Dexel& dexel) {
+    DexelSegment** link = firstChange(&head_, low, high);
+    DexelSegment* s = *link;
+    if (!s) return false;
+    // The trims in place of update(PieceEnds), each asking for the normal of
+    // the end it writes only.
+    if (!s->next) {
+        const float lo = s->m_lower.height, up = s->m_upper.height;
+        if (lo <= low && up > low && up < high) {
+            placeEnd(s->m_upper, low, normals.entry(), dexel);
+            return true;
+        }
+        if (lo > low && lo <= high && up >= high) {
+            placeEnd(s->m_lower, high, normals.exit(), dexel);
+            return true;
+        }
+    }
+    PieceEnds ends;
+    ends.low = low;
+    ends.high = high;
+    ends.lowNormal = normals.entry();
+    ends.highNormal = normals.exit();
     return updateAt(link, ends, dexel);
 }
 

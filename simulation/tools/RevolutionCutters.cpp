@@ -15,6 +15,7 @@
 
 namespace modifier {
 
+using Eigen::Matrix3f;
 using Eigen::Vector3f;
 using parametric::J2DArc;
 using parametric::J2DLine;
@@ -112,7 +113,7 @@ void RevolutionPerpCutter::RowChord::moveTo(const Vector3f& start, float ux, flo
 inline void RevolutionPerpCutter::Chord::aim(float radius, const Normal2D& m) {
     if (known && geom::sameBits(radius, r) && geom::sameBits(m.nr, n.nr) && geom::sameBits(m.nz, n.nz)) return;
     known = true;
-    nodes = false;
+    entryTurned = exitTurned = false;
     onWall = false;
     r = radius;
     n = m;
@@ -157,12 +158,12 @@ RowCut RevolutionPerpCutter::cutAlongAxis(Dexel& dexel, float z, float stepZ, co
     const float low = wallLow, high = wallHigh, top = height, dirX = ux, dirY = uy;
     const float wallRadius = radii.wall().radius;
     const float ox = rowChord.ox, oy = rowChord.oy;
-    auto normalAt = [&](float t, const Normal2D& n) { return crossingNormal(ox + t * dirX, oy + t * dirY, n.nr, n.nz); };
     const RowCut result = walkRow(dexel, origin, originStep, rays, count, z, stepZ, [&](float oz) {
         // Taken before the lookup below, which the compiler cannot see into:
         // the ray is then not read back from the cursor just written.
         DexelData& ray = *dexel.data;
-        if (oz > low && oz <= high) {
+        const bool wall = oz > low && oz <= high;
+        if (wall) {
             // Along the wall every ray shares one chord: no lookup, no compare.
             if (!chord.onWall) {
                 chord.aim(wallRadius, Normal2D{1.0f, 0.0f});
@@ -174,20 +175,34 @@ RowCut RevolutionPerpCutter::cutAlongAxis(Dexel& dexel, float z, float stepZ, co
             chord.aim(radii.at(oz, m), m);
         }
         if (!chord.hit) return false;
-        // The chord holds t1 < t2: the subtraction is never empty. Its nodes
-        // are worked out for the first ray that loses material; from then on
-        // the update itself settles the rays that do not.
-        if (!chord.nodes) {
-            if (!ray.wouldChange(chord.t1, chord.t2)) return false;
-            DexelNode entry, exit;
-            entry.height = chord.t1;
-            entry.normal = normalAt(chord.t1, chord.n);
-            exit.height = chord.t2;
-            exit.normal = normalAt(chord.t2, chord.n);
-            ends = DexelData::PieceEnds(entry, exit, dexel);
-            chord.nodes = true;
-        }
-        return ray.update(ends, dexel);
+        // The chord holds t1 < t2: the subtraction is never empty. The rays
+        // that share it share its ends: each end's normal is worked out the
+        // first time the update writes that end.
+        struct ChordEnds {
+            Chord& chord;
+            DexelData::PieceEnds& ends;
+            const Dexel& dexel;
+            float ox, oy, dirX, dirY;
+            Vector3f toPiece(float t) const {
+                return turnToPiece(dexel.rotation,
+                                   crossingNormal(ox + t * dirX, oy + t * dirY, chord.n.nr, chord.n.nz));
+            }
+            const Vector3f& entry() {
+                if (!chord.entryTurned) {
+                    ends.lowNormal = toPiece(chord.t1);
+                    chord.entryTurned = true;
+                }
+                return ends.lowNormal;
+            }
+            const Vector3f& exit() {
+                if (!chord.exitTurned) {
+                    ends.highNormal = toPiece(chord.t2);
+                    chord.exitTurned = true;
+                }
+                return ends.highNormal;
+            }
+        };
+        return ray.update(chord.t1, chord.t2, ChordEnds{chord, ends, dexel, ox, oy, dirX, dirY}, dexel);
     });
     rowChord.chord = chord;
     return result;
@@ -295,18 +310,21 @@ bool RevolutionParallelCutter::cutAt(Dexel& dexel, float ox, float oy, float oz)
     Solution* const first = crossings.data();
     const std::size_t n = static_cast<std::size_t>(profileCrossings.at(rho, first) - first);
     if (n == 0 || n % 2 != 0) return false;
-    auto normal = [&](const Solution& s) { return crossingNormal(ox, oy, s.nr, s.nz); };
-    // Most intervals remove nothing: settle those before working out the
-    // normals. The others mostly trim the ray's last segment, which the
-    // update through piece-frame ends does in place.
+    // The node normals of the crossings a and b, each worked out and turned
+    // into the piece frame when asked.
+    struct CrossingNormals {
+        const Matrix3f& rotation;
+        float ox, oy;
+        const Solution &a, &b;
+        Vector3f entry() const { return turnToPiece(rotation, crossingNormal(ox, oy, a.nr, a.nz)); }
+        Vector3f exit() const { return turnToPiece(rotation, crossingNormal(ox, oy, b.nr, b.nz)); }
+    };
+    // Most intervals remove nothing, and the others mostly trim the ray's
+    // last segment in place at one end: the update works out only the
+    // normals it writes.
     auto remove = [&](float t1, const Solution& a, float t2, const Solution& b) {
-        if (!(t2 > t1) || !dexel.data->wouldChange(t1, t2)) return false;
-        DexelNode entry, exit;
-        entry.height = t1;
-        entry.normal = normal(a);
-        exit.height = t2;
-        exit.normal = normal(b);
-        return dexel.data->update(DexelData::PieceEnds(entry, exit, dexel), dexel);
+        if (!(t2 > t1)) return false;
+        return dexel.data->update(t1, t2, CrossingNormals{dexel.rotation, ox, oy, a, b}, dexel);
     };
     bool changed = false;
     for (std::size_t i = 0; i < n; i += 2) {

@@ -43,10 +43,11 @@ private:
     // What the last ray of a row along the axis gave: the row's distance c
     // from the axis and the foot b of that distance on the ray; the radius
     // and normal asked; the chord [t1, t2], whether it holds material to
-    // remove, and whether its nodes are worked out.
+    // remove, and which of its ends' normals are worked out (in the row's
+    // piece-frame ends).
     struct Chord {
         float c = 0.0f, b = 0.0f;
-        bool known = false, hit = false, nodes = false;
+        bool known = false, hit = false, entryTurned = false, exitTurned = false;
         // The chord is the one of the profile's straight wall.
         bool onWall = false;
         float r = 0.0f, t1 = 0.0f, t2 = 0.0f;

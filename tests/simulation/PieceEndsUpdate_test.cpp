@@ -1,7 +1,9 @@
-// Randomized differential check of the update by ends already turned into the
-// piece frame (the one the row walks of the perpendicular revolution cutter
-// use, with its in-place trim of a ray's last segment) against the plain
-// update by the tool's nodes: the same bits on every node, the same report.
+// Randomized differential checks of the update by ends already turned into
+// the piece frame (the one the row walks of the perpendicular revolution
+// cutter use, with its in-place trim of a ray's last segment), and of the
+// update that asks for the tool normals only of the ends it writes, against
+// the plain update by the tool's nodes: the same bits on every node, the
+// same report.
 #include <gtest/gtest.h>
 
 #include <Eigen/Geometry>
@@ -71,8 +73,20 @@ float cutHeight(Draw& d, const std::vector<float>& ends) {
     return d.uniform(-10.0f, 10.0f);
 }
 
-TEST(PieceEndsUpdate, UpdatesAsTheToolNodesDo) {
-    Draw d(2027);
+// The normals of a cut turned into the piece frame, handed over on request
+// as a cutter does that works them out only for the ends an update writes.
+struct AskedNormals {
+    const DexelNode &in, &out;
+    const Dexel& cursor;
+    Vector3f entry() const { return modifier::turnToPiece(cursor.rotation, in.normal); }
+    Vector3f exit() const { return modifier::turnToPiece(cursor.rotation, out.normal); }
+};
+
+// Random rays and cuts through both updates: `mine` is the update under test
+// given the cut's nodes and the cursor, on the ray the cursor holds.
+template <typename Update>
+void checkAgainstToolNodes(std::uint32_t seed, bool ascendingOnly, Update mine) {
+    Draw d(seed);
     for (int trial = 0; trial < 40000; ++trial) {
         const auto segments = layout(d);
         std::vector<float> ends;
@@ -93,17 +107,33 @@ TEST(PieceEndsUpdate, UpdatesAsTheToolNodesDo) {
                 Eigen::AngleAxisf(d.uniform(-3, 3), Vector3f(d.uniform(-1, 1), d.uniform(-1, 1), 1).normalized())
                     .toRotationMatrix();
         float a = cutHeight(d, ends), b = cutHeight(d, ends);
-        if (b < a && d.chance(95)) std::swap(a, b);
+        if (b < a && (ascendingOnly || d.chance(95))) std::swap(a, b);
+        if (ascendingOnly && !(a < b)) continue;
         const DexelNode entry = node(d, a), exit = node(d, b);
         SCOPED_TRACE(testing::Message() << "trial " << trial << " cut [" << a << ", " << b << "]");
         cursor.data = &plain;
         const bool reference = plain.update(entry, exit, cursor);
         cursor.data = &placed;
-        const bool mine = placed.update(DexelData::PieceEnds(entry, exit, cursor), cursor);
-        ASSERT_EQ(mine, reference);
+        ASSERT_EQ(mine(placed, entry, exit, cursor), reference);
         rowtest::expectSameRay(placed, plain);
         if (::testing::Test::HasFailure()) return;
     }
+}
+
+TEST(PieceEndsUpdate, UpdatesAsTheToolNodesDo) {
+    checkAgainstToolNodes(2027, false, [](DexelData& ray, const DexelNode& entry, const DexelNode& exit,
+                                          const Dexel& cursor) {
+        return ray.update(DexelData::PieceEnds(entry, exit, cursor), cursor);
+    });
+}
+
+// The update that asks for the normals only of the ends it writes, for cuts
+// of a positive length (the only ones its callers hand over).
+TEST(PieceEndsUpdate, UpdateAskingForNormalsUpdatesAsTheToolNodesDo) {
+    checkAgainstToolNodes(2029, true, [](DexelData& ray, const DexelNode& entry, const DexelNode& exit,
+                                         const Dexel& cursor) {
+        return ray.update(entry.height, exit.height, AskedNormals{entry, exit, cursor}, cursor);
+    });
 }
 
 }  // namespace
