@@ -62,8 +62,8 @@ double bracketedRoot(const double* k, double lo, double hi) {
             hi = x;
         const double df = derivative<N>(k, x);
         const double newton = (df != 0.0) ? x - f / df : x;
-        const bool useNewton =
-            df != 0.0 && std::isfinite(newton) && newton > lo && newton < hi && std::fabs(f / df) < 0.5 * previousStep;
+        // A step strictly between lo and hi is finite (and no NaN).
+        const bool useNewton = df != 0.0 && newton > lo && newton < hi && std::fabs(f / df) < 0.5 * previousStep;
         previousStep = step;
         const double next = useNewton ? newton : 0.5 * (lo + hi);
         step = std::fabs(next - x);
