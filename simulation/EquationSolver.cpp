@@ -21,11 +21,11 @@ double evaluate(const double* k, double x) {
     return f;
 }
 
-// Its derivative at x.
+// Its derivative at x, given the products i * k[i] (d[i] for i >= 1).
 template <int N>
-double derivative(const double* k, double x) {
+double derivative(const double* d, double x) {
     double f = N;
-    for (int i = N - 1; i >= 1; --i) f = f * x + i * k[i];
+    for (int i = N - 1; i >= 1; --i) f = f * x + d[i];
     return f;
 }
 
@@ -53,6 +53,9 @@ double bracketedRoot(const double* k, double lo, double hi) {
     double x = lo - fLo * (hi - lo) / (fHi - fLo);
     if (!(x > lo + 0.01 * (hi - lo) && x < hi - 0.01 * (hi - lo))) x = 0.5 * (lo + hi);
     double step = hi - lo, previousStep = step;
+    // The derivative's coefficients, the same products for every step.
+    double d[N];
+    for (int i = 1; i < N; ++i) d[i] = i * k[i];
     for (int iteration = 0; iteration < 200; ++iteration) {
         const double f = evaluate<N>(k, x);
         if (f == 0.0) return x;
@@ -60,10 +63,10 @@ double bracketedRoot(const double* k, double lo, double hi) {
             lo = x;
         else
             hi = x;
-        const double df = derivative<N>(k, x);
+        const double df = derivative<N>(d, x);
         const double newton = (df != 0.0) ? x - f / df : x;
-        const bool useNewton =
-            df != 0.0 && std::isfinite(newton) && newton > lo && newton < hi && std::fabs(f / df) < 0.5 * previousStep;
+        // A step strictly between lo and hi is finite (and no NaN).
+        const bool useNewton = df != 0.0 && newton > lo && newton < hi && std::fabs(f / df) < 0.5 * previousStep;
         previousStep = step;
         const double next = useNewton ? newton : 0.5 * (lo + hi);
         step = std::fabs(next - x);

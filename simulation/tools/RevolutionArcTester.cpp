@@ -111,7 +111,8 @@ RevolutionArcTester::RevolutionArcTester(const parametric::J2DArc* arc, float st
       cx(cx),
       cy(cy),
       c2(static_cast<double>(cx) * cx),
-      R2(static_cast<double>(ray) * ray) {
+      R2(static_cast<double>(ray) * ray),
+      sphere(centreOnAxis(cx, ray)) {
     // On the outer side of its circle: a rising arc lies on one side of it,
     // the side of its chord's middle.
     const double outward = (static_cast<double>(arc->p0.x) - cx) + (static_cast<double>(arc->p1.x) - cx);
@@ -206,7 +207,7 @@ bool RevolutionArcTester::endsNearTheSurface(const Vector3f& o, float hEntry, fl
     return near(hEntry, up ? x02 : x12) && near(hExit, up ? x12 : x02);
 }
 
-bool RevolutionArcTester::onAxis() const {
+bool RevolutionArcTester::centreOnAxis(float cx, float ray) {
     // The centre of an arc built from points on the axis lies there only up
     // to the rounding of its construction.
     return std::fabs(cx) <= geom::EPS16 * std::max(1.0f, std::fabs(ray));
@@ -248,7 +249,7 @@ int RevolutionArcTester::crossings(const Vector3f& o, CEquationSolution<4, float
     // passes outside the circle's surface, and within the band, whose
     // heights the circle spans, outside the element.
     clear = false;
-    if (onAxis()) {
+    if (sphere) {
         // A sphere of the arc's radius about the centre: a quadratic.
         const double pu = px * dx + py * dy + pz * dz;
         const double D = pu * pu - uu * (px * px + py * py + pz * pz - R2);

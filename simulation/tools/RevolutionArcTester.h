@@ -90,8 +90,9 @@ protected:
                         float hExit, ray_state& state) const override;
 
 private:
-    // Whether the arc's centre lies on the axis, so that its surface is a sphere.
-    bool onAxis() const;
+    // Whether an arc's centre at radius cx lies on the axis, so that its
+    // surface is a sphere.
+    static bool centreOnAxis(float cx, float ray);
     // Whether the ray, where it meets the band's end planes, lies within a
     // rounding margin of the element's end circles: only then may crossings
     // lost to the rounding of the height test lie just beyond both ends.
@@ -105,6 +106,8 @@ private:
     double inv = 1.0;  // 1 / uu^2, set by updateDirection
     // The squares of the centre's radius and of the arc's radius.
     double c2, R2;
+    // The arc's centre lies on the axis (centreOnAxis).
+    bool sphere;
     // keepsInside: whether the arc lies on the outer side of its circle,
     // which stays off the axis (the solid's radius is then concave in the
     // height); the radii at the band's ends, start and end; the part of the

@@ -371,6 +371,11 @@ std::unique_ptr<RevolutionSkewCutter> RevolutionSkewCutter::build(const parametr
 RevolutionSkewCutter::RevolutionSkewCutter(float height, float narrowestRadius2,
                                            std::vector<std::unique_ptr<RevolutionTester>> testerList)
     : height(height), narrowest2(narrowestRadius2), testers(std::move(testerList)), zLow(0.0f), zHigh(height) {
+    joined.assign(testers.size(), 0);
+    for (std::size_t i = 1; i < testers.size(); ++i) {
+        const float end = testers[i - 1]->endHeight(), start = testers[i]->startHeight();
+        joined[i] = end == start && std::signbit(end) == std::signbit(start);
+    }
     float reach = 0.0f;
     for (const auto& t : testers) {
         float low = 0.0f, high = 0.0f;
@@ -562,10 +567,25 @@ bool RevolutionSkewCutter::cutSpan(Dexel& dexel, const Vector3f& o, DexelData::S
     }
     nodes.clear();
     ray_state state = ray_state::outside;
-    if (upward)
-        for (auto it = testers.begin(); it != testers.end(); ++it) (*it)->cut(nodes, o, state);
-    else
-        for (auto it = testers.rbegin(); it != testers.rend(); ++it) (*it)->cut(nodes, o, state);
+    // Each band from its entry to its exit, an end shared with the band
+    // before taking the squared distance worked out there.
+    const std::size_t bands = testers.size();
+    float qShared = 0.0f;
+    if (upward) {
+        for (std::size_t i = 0; i < bands; ++i) {
+            const RevolutionTester& t = *testers[i];
+            const float qStart = joined[i] ? qShared : t.getAxisDistance2(o, t.startHeight());
+            qShared = t.getAxisDistance2(o, t.endHeight());
+            t.cut(nodes, o, qStart, qShared, state);
+        }
+    } else {
+        for (std::size_t i = bands; i-- > 0;) {
+            const RevolutionTester& t = *testers[i];
+            const float qEnd = i + 1 < bands && joined[i + 1] ? qShared : t.getAxisDistance2(o, t.endHeight());
+            qShared = t.getAxisDistance2(o, t.startHeight());
+            t.cut(nodes, o, qShared, qEnd, state);
+        }
+    }
     if (state == ray_state::inside) {
         DexelNode close;
         close.height = upward ? tT : tB;

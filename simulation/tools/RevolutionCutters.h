@@ -167,6 +167,10 @@ private:
     bool upward = true;
     float height, narrowest2;
     std::vector<std::unique_ptr<RevolutionTester>> testers;
+    // joined[i]: tester i's band starts at the very height (bit for bit) at
+    // which tester i - 1's ends, so that a ray's squared distance from the
+    // axis there, the same float expression for both, is worked out once.
+    std::vector<char> joined;
     // Every node of a ray lies between the heights zLow and zHigh, to within
     // the rounding of the ray arithmetic and of the roots: zMargin, plus a
     // part proportional to the ray start's height, covers it many times over.

@@ -50,27 +50,6 @@ void RevolutionTester::setDirection(const Vector3f& u) {
     updateDirection();
 }
 
-void RevolutionTester::cut(std::vector<DexelNode>& nodes, const Vector3f& o, ray_state& state) const {
-    const float qa = getAxisDistance2(o, y0), qb = getAxisDistance2(o, y1);
-    if (upward)
-        test(nodes, o, qa, qb, x02, x12, y0, y1, state);
-    else
-        test(nodes, o, qb, qa, x12, x02, y1, y0, state);
-}
-
-void RevolutionTester::test(std::vector<DexelNode>& nodes, const Vector3f& o, float qEntry, float qExit, float pEntry,
-                            float pExit, float hEntry, float hExit, ray_state& state) const {
-    if (!preCheck(nodes, o, qEntry, qExit, pExit, hEntry, hExit, state)) return;
-    const bool inAtEntry = pEntry >= qEntry;
-    const bool outAtExit = qExit > pExit;
-    if (inAtEntry)
-        outAtExit ? internoEsterno(nodes, o, pExit, hEntry, hExit, state)
-                  : internoInterno(nodes, o, pExit, hEntry, hExit, state);
-    else
-        outAtExit ? esternoEsterno(nodes, o, pExit, hEntry, hExit, state)
-                  : esternoInterno(nodes, o, pExit, hEntry, hExit, state);
-}
-
 bool RevolutionTester::isInSegment(float h1, float h2, const Vector3f& o) const {
     const float hm = (h1 + h2) / 2.0f;
     const float q = getAxisDistance2(o, hm);
@@ -129,14 +108,6 @@ void RevolutionLinearTester::updateDirection() {
     kr0uz = kr0 * uz;
     const double kk = k;
     AA = mm - kk * kk * dz * dz;
-}
-
-void RevolutionLinearTester::addSol(const Vector3f& o, CEquationSolution<2, float>& roots, float t, int& count) const {
-    const float z = zAt(o, t);
-    if (y0 < z && z < y1) {
-        roots.add(t);
-        ++count;
-    }
 }
 
 int RevolutionLinearTester::profileTest(const Vector3f& o, CEquationSolution<2, float>& roots, bool& clear) const {

@@ -38,11 +38,35 @@ public:
     void setDirection(const Eigen::Vector3f& u);
 
     // The ray's passage through this element's band.
-    void cut(std::vector<DexelNode>& nodes, const Eigen::Vector3f& o, ray_state& state) const;
+    void cut(std::vector<DexelNode>& nodes, const Eigen::Vector3f& o, ray_state& state) const {
+        cut(nodes, o, getAxisDistance2(o, y0), getAxisDistance2(o, y1), state);
+    }
+    // The same, given the ray's squared distances from the axis at the
+    // band's start and end heights (as getAxisDistance2 gives them).
+    void cut(std::vector<DexelNode>& nodes, const Eigen::Vector3f& o, float qStart, float qEnd,
+             ray_state& state) const {
+        if (upward)
+            test(nodes, o, qStart, qEnd, x02, x12, y0, y1, state);
+        else
+            test(nodes, o, qEnd, qStart, x12, x02, y1, y0, state);
+    }
+    // The band's start and end heights.
+    float startHeight() const { return y0; }
+    float endHeight() const { return y1; }
 
     // The case dispatch: a shortcut first, then the case of the band's end states.
     void test(std::vector<DexelNode>& nodes, const Eigen::Vector3f& o, float qEntry, float qExit, float pEntry,
-              float pExit, float hEntry, float hExit, ray_state& state) const;
+              float pExit, float hEntry, float hExit, ray_state& state) const {
+        if (!preCheck(nodes, o, qEntry, qExit, pExit, hEntry, hExit, state)) return;
+        const bool inAtEntry = pEntry >= qEntry;
+        const bool outAtExit = qExit > pExit;
+        if (inAtEntry)
+            outAtExit ? internoEsterno(nodes, o, pExit, hEntry, hExit, state)
+                      : internoInterno(nodes, o, pExit, hEntry, hExit, state);
+        else
+            outAtExit ? esternoEsterno(nodes, o, pExit, hEntry, hExit, state)
+                      : esternoInterno(nodes, o, pExit, hEntry, hExit, state);
+    }
 
     // The ray's squared distance from the axis at height h.
     float getAxisDistance2(const Eigen::Vector3f& o, float h) const {
@@ -166,7 +190,13 @@ public:
     // all and is not inside it all along: the ray then stays on the side of
     // the surface its band's ends are on, however the midpoint test rounds.
     int profileTest(const Eigen::Vector3f& o, CEquationSolution<2, float>& roots, bool& clear) const;
-    void addSol(const Eigen::Vector3f& o, CEquationSolution<2, float>& roots, float t, int& count) const;
+    void addSol(const Eigen::Vector3f& o, CEquationSolution<2, float>& roots, float t, int& count) const {
+        const float z = zAt(o, t);
+        if (y0 < z && z < y1) {
+            roots.add(t);
+            ++count;
+        }
+    }
     // A nearly upright line is solved as the cylinder of radius r0, which
     // may lie a little beyond the element's own radii; a cone's crossings
     // beyond the band lie beyond it by the radial distance over the slope.
