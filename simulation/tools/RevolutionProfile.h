@@ -67,6 +67,8 @@ public:
         float low, high, radius;
     };
     Wall wall() const { return {wallLow_, wallHigh_, wallRadius_}; }
+    // The element kinds getProfileRay tells apart.
+    enum class Kind : std::uint8_t { line, arc, other };
     // Inline up to a remembered height; a height not remembered is looked
     // up out of line.
     float at(float y, Normal2D& n) const {
@@ -94,7 +96,12 @@ private:
         float r = 0.0f;
         Normal2D n;
     };
-    const parametric::J2DProfileList& profile_;
+    // The profile's elements in order, each with its kind.
+    struct Element {
+        const parametric::JA2DProfile* e;
+        Kind kind;
+    };
+    std::vector<Element> elements_;
     mutable std::array<Entry, 256> entries_{};
     // The heights (wallLow_, wallHigh_] whose lookup falls to one vertical
     // line (a shank): there the radius is wallRadius_ and the normal purely
