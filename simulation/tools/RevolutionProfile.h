@@ -87,7 +87,7 @@ public:
     }
 
 private:
-    static std::size_t slot(std::uint32_t bits) { return (bits * 2654435761u) >> 24; }
+    static std::size_t slot(std::uint32_t bits) { return (bits * 2654435761u) >> 22; }
     float lookUp(float y, Normal2D& n) const;
 
     struct Entry {
@@ -102,7 +102,7 @@ private:
         Kind kind;
     };
     std::vector<Element> elements_;
-    mutable std::array<Entry, 256> entries_{};
+    mutable std::array<Entry, 1024> entries_{};
     // The heights (wallLow_, wallHigh_] whose lookup falls to one vertical
     // line (a shank): there the radius is wallRadius_ and the normal purely
     // radial, asked of nothing. The longest such run; none when empty.
