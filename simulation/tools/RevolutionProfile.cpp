@@ -24,30 +24,47 @@ float rootOfDifference(float v) { return std::sqrt(std::max(0.0f, v)); }
 
 }  // namespace
 
+namespace {
+
+ProfileRadii::Kind kindOf(const JA2DProfile& e) {
+    if (typeid(e) == typeid(J2DLine)) return ProfileRadii::Kind::line;
+    if (typeid(e) == typeid(J2DArc)) return ProfileRadii::Kind::arc;
+    return ProfileRadii::Kind::other;
+}
+
+// getProfileRay's radius and normal on the element e of the kind given.
+float elementRay(const JA2DProfile* e, ProfileRadii::Kind kind, float y, Normal2D& n) {
+    const float r = e->getProfileRay(y);
+    if (kind == ProfileRadii::Kind::line) {
+        const auto* line = static_cast<const J2DLine*>(e);
+        const float dx = line->direction.x(), dy = line->direction.y();
+        if (dx == 0.0f)
+            n = {1.0f, 0.0f};
+        else
+            n = {dy, -dx};
+    } else if (kind == ProfileRadii::Kind::arc) {
+        const auto* arc = static_cast<const J2DArc*>(e);
+        const float R = arc->radius;
+        const float dz = y - arc->center.y;
+        const float sigma = dz * arc->ray > 0.0f ? 1.0f : -1.0f;
+        n = {rootOfDifference(R * R - dz * dz) / R, (std::fabs(dz) / R) * sigma};
+    }
+    return r;
+}
+
+}  // namespace
+
 float getProfileRay(const parametric::J2DProfileList& profile, float y, Normal2D& n) {
     for (const JA2DProfile* e : profile) {
         if (!(e->p1.y >= y)) continue;
-        const float r = e->getProfileRay(y);
-        if (typeid(*e) == typeid(J2DLine)) {
-            const auto* line = static_cast<const J2DLine*>(e);
-            const float dx = line->direction.x(), dy = line->direction.y();
-            if (dx == 0.0f)
-                n = {1.0f, 0.0f};
-            else
-                n = {dy, -dx};
-        } else if (typeid(*e) == typeid(J2DArc)) {
-            const auto* arc = static_cast<const J2DArc*>(e);
-            const float R = arc->radius;
-            const float dz = y - arc->center.y;
-            const float sigma = dz * arc->ray > 0.0f ? 1.0f : -1.0f;
-            n = {rootOfDifference(R * R - dz * dz) / R, (std::fabs(dz) / R) * sigma};
-        }
-        return r;
+        return elementRay(e, kindOf(*e), y, n);
     }
     return 0.0f;
 }
 
-ProfileRadii::ProfileRadii(const parametric::J2DProfileList& profile) : profile_(profile) {
+ProfileRadii::ProfileRadii(const parametric::J2DProfileList& profile) {
+    elements_.reserve(profile.size());
+    for (const JA2DProfile* e : profile) elements_.push_back({e, kindOf(*e)});
     // A line's radius lies between its ends' and an arc's within its
     // circle's extent, each up to a few ulps; above every element it is 0.
     float widest = 0.0f;
@@ -90,7 +107,14 @@ float ProfileRadii::lookUp(float y, Normal2D& n) const {
     Entry& e = entries_[slot(bits)];
     if (!e.filled || e.bits != bits) {
         e.n = Normal2D();
-        e.r = getProfileRay(profile_, y, e.n);
+        e.r = 0.0f;
+        // getProfileRay with each element's kind told once, not asked of
+        // the type at every lookup.
+        for (const Element& element : elements_) {
+            if (!(element.e->p1.y >= y)) continue;
+            e.r = elementRay(element.e, element.kind, y, e.n);
+            break;
+        }
         e.bits = bits;
         e.filled = true;
     }

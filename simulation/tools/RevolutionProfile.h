@@ -67,6 +67,8 @@ public:
         float low, high, radius;
     };
     Wall wall() const { return {wallLow_, wallHigh_, wallRadius_}; }
+    // The element kinds getProfileRay tells apart.
+    enum class Kind : std::uint8_t { line, arc, other };
     // Inline up to a remembered height; a height not remembered is looked
     // up out of line.
     float at(float y, Normal2D& n) const {
@@ -85,7 +87,7 @@ public:
     }
 
 private:
-    static std::size_t slot(std::uint32_t bits) { return (bits * 2654435761u) >> 24; }
+    static std::size_t slot(std::uint32_t bits) { return (bits * 2654435761u) >> 22; }
     float lookUp(float y, Normal2D& n) const;
 
     struct Entry {
@@ -94,8 +96,13 @@ private:
         float r = 0.0f;
         Normal2D n;
     };
-    const parametric::J2DProfileList& profile_;
-    mutable std::array<Entry, 256> entries_{};
+    // The profile's elements in order, each with its kind.
+    struct Element {
+        const parametric::JA2DProfile* e;
+        Kind kind;
+    };
+    std::vector<Element> elements_;
+    mutable std::array<Entry, 1024> entries_{};
     // The heights (wallLow_, wallHigh_] whose lookup falls to one vertical
     // line (a shank): there the radius is wallRadius_ and the normal purely
     // radial, asked of nothing. The longest such run; none when empty.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -67,7 +68,7 @@ TEST(RevolutionProfile, RadiusAboveEveryElementIsZero) {
 void expectRadiiAsPlainLookup(const J2DProfileList& p) {
     const modifier::ProfileRadii radii(p);
     EXPECT_TRUE(std::isfinite(radii.reach()));
-    std::vector<float> heights = {-0.0f, 0.0f, 0.5f, 1.0f, 8.0f, 8.5f, -1.0f, std::nanf(""), INFINITY, -INFINITY};
+    std::vector<float> heights = {-0.0f, 0.0f, std::numeric_limits<float>::denorm_min(), 0.5f, 1.0f, 8.0f, 8.5f, -1.0f, std::nanf(""), INFINITY, -INFINITY};
     for (int i = 0; i < 2000; ++i) heights.push_back(0.004f * static_cast<float>(i * 37 % 2003));
     for (const auto* e : p)
         for (const float end : {e->p0.y, e->p1.y})
