@@ -102,10 +102,11 @@ RowCut BoxCutter::cutAlong(Dexel& dexel, const RowPiece& piece, const Eigen::Vec
         if (row.hit) nodes(interval, faces, row.entry, row.exit);
     }
     if (!row.hit) return RowCut{};
-    const float lo[3] = {xmin, ymin, zmin};
-    const float hi[3] = {xmax, ymax, zmax};
+    // The faces across the row's axis, picked once.
+    const float low = k == 0 ? xmin : k == 1 ? ymin : zmin;
+    const float high = k == 0 ? xmax : k == 1 ? ymax : zmax;
     return walkRow(dexel, piece.origin, originStep, piece.rays, piece.count, start[k], step[k], [&](float along) {
-        if (along < lo[k] || along > hi[k]) return false;
+        if (along < low || along > high) return false;
         if (!row.placed) {
             row.ends = DexelData::PieceEnds(row.entry, row.exit, dexel);
             row.placed = true;
