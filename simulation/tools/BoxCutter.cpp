@@ -82,16 +82,17 @@ RowCut BoxCutter::cutAlong(Dexel& dexel, const RowPiece& piece, const Eigen::Vec
     // the other two slabs give every ray the same interval (their
     // coordinates keep their bits, a negative zero aside), and the moving
     // coordinate only decides whether a ray lies between the faces.
-    bool shared = k >= 0;
-    for (int a = 0; a < 3 && shared; ++a) shared = a == k || !negativeZero(start[a]);
-    if (!shared) {
-        dexel.origin = piece.origin;
-        return Cutter::cutRow(dexel, start, step, originStep, piece.rays, piece.count);
-    }
-
+    // A start with the bits of the clip's own (one that passed the test
+    // below) passes it too: that test is left to the other starts.
     bool same = row.known && row.k == k;
     for (int a = 0; a < 3 && same; ++a) same = a == k || geom::sameBits(start[a], row.at[a]);
     if (!same) {
+        bool shared = k >= 0;
+        for (int a = 0; a < 3 && shared; ++a) shared = a == k || !negativeZero(start[a]);
+        if (!shared) {
+            dexel.origin = piece.origin;
+            return Cutter::cutRow(dexel, start, step, originStep, piece.rays, piece.count);
+        }
         float interval[2];
         unsigned char faces[2];
         row.known = true;
