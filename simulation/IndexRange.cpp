@@ -172,16 +172,25 @@ void IndexRange::dexelCut(Cutter* cutter, DexelData* family, Dexel& dexel) {
         // a neighbour that walked it: the previous j-cell's last column, the
         // previous i-cell's last row, and that row's corner with the previous
         // j-cell. rowCarry hands the last row on to the next i-cell.
+        // The bits are or-ed rather than tested one by one: which cells
+        // changed follows the material, not a pattern a branch could learn.
+        std::uint8_t previousRows = 0;
         for (std::size_t c = 0; c < jCells; ++c) {
+            const std::uint8_t rows = flags[c].rows;
             const bool changedCell =
-                (flags[c].rows & kAny) || flags[c].rowCarry || (c > 0 && (flags[c - 1].rows & kLast));
+                ((rows & kAny) | static_cast<std::uint8_t>(flags[c].rowCarry) | (previousRows & kLast)) != 0;
+            previousRows = rows;
             if (changedCell) {
                 TriangleBuffer* cell = cells + ci * strides[i] + (minCell[j] + c) * strides[j];
                 for (std::uint64_t ck = minCell[k]; ck < maxCell[k]; ++ck) cell[ck * strides[k]].dirty = true;
             }
         }
-        for (std::size_t c = 0; c < jCells; ++c)
-            flags[c].rowCarry = (flags[c].lastRow & kAny) || (c > 0 && (flags[c - 1].lastRow & kLast));
+        std::uint8_t previousLast = 0;
+        for (std::size_t c = 0; c < jCells; ++c) {
+            const std::uint8_t last = flags[c].lastRow;
+            flags[c].rowCarry = ((last & kAny) | (previousLast & kLast)) != 0;
+            previousLast = last;
+        }
     }
 }
 

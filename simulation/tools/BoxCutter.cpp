@@ -82,16 +82,17 @@ RowCut BoxCutter::cutAlong(Dexel& dexel, const RowPiece& piece, const Eigen::Vec
     // the other two slabs give every ray the same interval (their
     // coordinates keep their bits, a negative zero aside), and the moving
     // coordinate only decides whether a ray lies between the faces.
-    bool shared = k >= 0;
-    for (int a = 0; a < 3 && shared; ++a) shared = a == k || !negativeZero(start[a]);
-    if (!shared) {
-        dexel.origin = piece.origin;
-        return Cutter::cutRow(dexel, start, step, originStep, piece.rays, piece.count);
-    }
-
+    // A start with the bits of the clip's own (one that passed the test
+    // below) passes it too: that test is left to the other starts.
     bool same = row.known && row.k == k;
     for (int a = 0; a < 3 && same; ++a) same = a == k || geom::sameBits(start[a], row.at[a]);
     if (!same) {
+        bool shared = k >= 0;
+        for (int a = 0; a < 3 && shared; ++a) shared = a == k || !negativeZero(start[a]);
+        if (!shared) {
+            dexel.origin = piece.origin;
+            return Cutter::cutRow(dexel, start, step, originStep, piece.rays, piece.count);
+        }
         float interval[2];
         unsigned char faces[2];
         row.known = true;
@@ -102,10 +103,11 @@ RowCut BoxCutter::cutAlong(Dexel& dexel, const RowPiece& piece, const Eigen::Vec
         if (row.hit) nodes(interval, faces, row.entry, row.exit);
     }
     if (!row.hit) return RowCut{};
-    const float lo[3] = {xmin, ymin, zmin};
-    const float hi[3] = {xmax, ymax, zmax};
+    // The faces across the row's axis, picked once.
+    const float low = k == 0 ? xmin : k == 1 ? ymin : zmin;
+    const float high = k == 0 ? xmax : k == 1 ? ymax : zmax;
     return walkRow(dexel, piece.origin, originStep, piece.rays, piece.count, start[k], step[k], [&](float along) {
-        if (along < lo[k] || along > hi[k]) return false;
+        if (along < low || along > high) return false;
         if (!row.placed) {
             row.ends = DexelData::PieceEnds(row.entry, row.exit, dexel);
             row.placed = true;
