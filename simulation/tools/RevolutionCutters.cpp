@@ -427,6 +427,75 @@ RevolutionSkewCutter::RevolutionSkewCutter(float height, float narrowestRadius2,
     }
     passGrowth = 1e-5 + 1e-3 * slope * (1.0 + slope);
     passBase = 1.0 + passRadius + std::max(std::fabs(static_cast<double>(zLow)), std::fabs(static_cast<double>(zHigh)));
+
+    // reachSettles: an arc accepts a root whose float point lies within
+    // sqrt(maxR2 + 0.01) of the axis; a line's roots lie on its surface
+    // within passRadius, to within the root errors bounded above; the
+    // margin is a hundred times passesBy's.
+    nodeRadius = passRadius;
+    for (const auto& t : testers) {
+        const double r = t->reach();
+        nodeRadius = std::max(nodeRadius, std::sqrt(r * r + 0.02));
+    }
+    nodeGrowth = 100.0 * passGrowth;
+    for (std::size_t i = 1; i < testers.size(); ++i) bandsJoined = bandsJoined && joined[i];
+}
+
+bool RevolutionSkewCutter::reachSettles(DexelData& ray, const Vector3f& o, DexelData::SpanStart& span) const {
+    // Every node of the cut lies within the window W of the ray's distances
+    // where its line keeps within nodeRadius (with a margin) of the axis, or
+    // in the distance range of a band that meets W:
+    // - a root node: an arc's is accepted only when its float point lies
+    //   within sqrt(maxR2 + 0.01) of the axis, a line's lies on its surface
+    //   within passRadius, off by a root error far below the margin;
+    // - a plane node at a band's end lies in that band's range; the node
+    //   that closes the ray at the tool's top (or base) follows a band that
+    //   leaves the ray inside, which is the last one it passes;
+    // - the whole stretch from base to top lies within the narrowest radius.
+    // A band whose range lies outside W finds the ray beyond its largest
+    // radius at both ends and at its middle: an arc's cylinder test meets
+    // the cylinder of its largest radius within W, away from the band's
+    // heights by far more than its tolerance, and a line's roots lie within
+    // W: the band is settled outside, adding at most the node that closes
+    // the ray at its entry, the exit of the band before it (joined bands),
+    // and it leaves the ray outside. So every node, and every interval the
+    // cut subtracts, lies within the hull of W and the ranges of the bands
+    // meeting it (and within the span spanChanges checks): where that holds
+    // no material, the cut changes nothing.
+    if (!(lineMM > 0.0) || !bandsJoined || testers.empty()) return false;
+    const double x = o.x(), y = o.y(), z = o.z();
+    const double size = passBase + std::fabs(x) + std::fabs(y) + std::fabs(z);
+    const double r = nodeRadius + nodeGrowth * size;
+    const double across = x * lineDY - y * lineDX;
+    const double reach2 = r * r - across * across * invLineMM;
+    const float margin = zMargin + 1e-5f * std::fabs(o.z());
+    const float tA = (zLow - margin - o.z()) * invUz, tZ = (zHigh + margin - o.z()) * invUz;
+    const double spanLow = std::min(tA, tZ), spanHigh = std::max(tA, tZ);
+    if (!(reach2 > 0.0)) return false;
+    const double mt = (static_cast<double>(zMargin) + nodeGrowth * size) * invAbsUz;
+    const double t0 = -(x * lineDX + y * lineDY) * invLineMM, w = std::sqrt(reach2 * invLineMM) + mt;
+    const double wLow = t0 - w, wHigh = t0 + w;
+    double low = wLow, high = wHigh;
+    for (std::size_t i = 0; i < testers.size(); ++i) {
+        double a = testers[i]->distanceAt(o, testers[i]->startHeight());
+        double b = testers[i]->distanceAt(o, testers[i]->endHeight());
+        if (a > b) std::swap(a, b);
+        if (a > wHigh || b < wLow) continue;
+        low = std::min(low, a);
+        high = std::max(high, b);
+        // The node closing the ray after the last band it passes.
+        const bool last = upward ? i + 1 == testers.size() : i == 0;
+        if (last) {
+            const double close = upward ? (height - o.z()) * invUz : -o.z() * invUz;
+            low = std::min(low, close);
+            high = std::max(high, close);
+        }
+    }
+    low = std::max(low, spanLow);
+    high = std::min(high, spanHigh);
+    // Within the span, the walk begins at its place.
+    DexelData::SpanStart at;
+    return low > high || !ray.wouldChange(static_cast<float>(low), static_cast<float>(high), span, at);
 }
 
 void RevolutionSkewCutter::setDirection(const Vector3f& u) {
@@ -439,6 +508,8 @@ void RevolutionSkewCutter::setDirection(const Vector3f& u) {
     lineDX = ux;
     lineDY = uy;
     lineMM = lineDX * lineDX + lineDY * lineDY;
+    invLineMM = 1.0 / lineMM;
+    invAbsUz = 1.0 / std::fabs(static_cast<double>(uz));
 }
 
 bool RevolutionSkewCutter::spanChanges(DexelData& ray, const Vector3f& o, DexelData::SpanStart& start) const {
@@ -452,7 +523,9 @@ bool RevolutionSkewCutter::spanChanges(DexelData& ray, const Vector3f& o, DexelD
 }
 
 bool RevolutionSkewCutter::cut(Dexel& dexel, const Vector3f& o) const {
-    return !passesBy(o) && cutEveryBand(dexel, o);
+    if (passesBy(o)) return false;
+    DexelData::SpanStart start;
+    return spanChanges(*dexel.data, o, start) && !reachSettles(*dexel.data, o, start) && cutSpan(dexel, o, start);
 }
 
 bool RevolutionSkewCutter::cutEveryBand(Dexel& dexel, const Vector3f& o) const {
@@ -548,7 +621,8 @@ void RevolutionSkewCutter::cutPieces(Dexel& dexel, const Vector3f& step, const V
         pieces[p].result = walkRow(dexel, pieces[p].origin, originStep, rays, pieces[p].count, pieces[p].start, step,
                                    [&](const Vector3f& o) {
                                        RaySpan& s = span[dexel.data - rays];
-                                       return s.changes && cutSpan(dexel, o, s.start);
+                                       return s.changes && !reachSettles(*dexel.data, o, s.start) &&
+                                              cutSpan(dexel, o, s.start);
                                    });
         span += pieces[p].count;
     }

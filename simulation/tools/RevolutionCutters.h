@@ -149,8 +149,14 @@ public:
         return across * across > r * r * lineMM;
     }
     // The cut without that shortcut, every ray walked through the bands:
-    // what passesBy must agree with.
+    // what passesBy and reachSettles must agree with.
     bool cutEveryBand(Dexel& dexel, const Eigen::Vector3f& o) const;
+    // Whether the ray from `o` holds no material where any node of its cut
+    // can lie, so that the walk through the bands would leave it as it is.
+    bool reachSettles(DexelData& ray, const Eigen::Vector3f& o) const {
+        DexelData::SpanStart start;
+        return !spanChanges(ray, o, start) || reachSettles(ray, o, start);
+    }
 
 private:
     // Whether the span of heights every node of the ray from `o` lies in
@@ -160,6 +166,8 @@ private:
     // come (the span check and the cut that may follow walk each list to
     // its end), several lists at a time; changes nothing.
     void readLists(const RowPiece* pieces, std::size_t count) const;
+    // As reachSettles, for a ray whose span changes it, from the span's place.
+    bool reachSettles(DexelData& ray, const Eigen::Vector3f& o, DexelData::SpanStart& span) const;
     // The cut of a ray whose span changes it, from the span's place.
     bool cutSpan(Dexel& dexel, const Eigen::Vector3f& o, DexelData::SpanStart& start) const;
 
@@ -180,6 +188,11 @@ private:
     // start's magnitude) no band reaches.
     double lineDX = 0.0, lineDY = 0.0, lineMM = 0.0;
     double passRadius = 0.0, passGrowth = 0.0, passBase = 0.0;
+    // reachSettles: every node lies within nodeRadius plus nodeGrowth times
+    // (passBase plus the start's magnitude) of the axis; bandsJoined: every
+    // band starts where the one below it ends.
+    double nodeRadius = 0.0, nodeGrowth = 0.0, invLineMM = 0.0, invAbsUz = 1.0;
+    bool bandsJoined = true;
     // The nodes of the ray being cut: working storage kept between rays so
     // that a ray allocates nothing.
     mutable std::vector<DexelNode> nodes;

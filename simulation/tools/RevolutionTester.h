@@ -52,6 +52,8 @@ public:
     }
     // The band's start and end heights.
     float startHeight() const { return y0; }
+    // The ray's distance at height h, as the band's plane nodes take it.
+    float distanceAt(const Eigen::Vector3f& o, float h) const { return tAt(o, h); }
     float endHeight() const { return y1; }
 
     // The case dispatch: a shortcut first, then the case of the band's end states.
