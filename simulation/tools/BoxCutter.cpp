@@ -119,11 +119,7 @@ RowCut BoxCutter::cutAlong(Dexel& dexel, const RowPiece& piece, const Eigen::Vec
 RowCut BoxCutter::cutRow(Dexel& dexel, const Eigen::Vector3f& start, const Eigen::Vector3f& step,
                          const Eigen::Vector3f& originStep, DexelData* rays, std::size_t count) const {
     RowClip row;
-    RowPiece piece;
-    piece.start = start;
-    piece.origin = dexel.origin;
-    piece.rays = rays;
-    piece.count = count;
+    const RowPiece piece{start, dexel.origin, rays, count, RowCut{}};
     return cutAlong(dexel, piece, step, rowAxis(step), originStep, row);
 }
 

@@ -165,11 +165,7 @@ RowCut CylinderParallelCutter::cutAlongY(Dexel& dexel, const RowPiece& piece, co
 RowCut CylinderParallelCutter::cutRow(Dexel& dexel, const Eigen::Vector3f& start, const Eigen::Vector3f& step,
                                       const Eigen::Vector3f& originStep, DexelData* rays, std::size_t count) const {
     if (rowOutside(start, step)) return RowCut{};
-    RowPiece piece;
-    piece.start = start;
-    piece.origin = dexel.origin;
-    piece.rays = rays;
-    piece.count = count;
+    const RowPiece piece{start, dexel.origin, rays, count, RowCut{}};
     RowNodes row;
     return cutAlongY(dexel, piece, step, originStep, row);
 }
