@@ -43,6 +43,20 @@ void chooseCutters(Cutter* out[3], const Eigen::Vector3f& axis, Cutter* parallel
     }
 }
 
+void CutterChoice::choose(Cutter* out[3], const Eigen::Vector3f& axis, Cutter* parallel, Cutter* perpendicular,
+                          Cutter* skew) {
+    Cutter* const set[3] = {parallel, perpendicular, skew};
+    if (!known || !geom::sameBits(axis[0], axis_[0]) || !geom::sameBits(axis[1], axis_[1]) ||
+        !geom::sameBits(axis[2], axis_[2])) {
+        Cutter* chosen[3];
+        chooseCutters(chosen, axis, parallel, perpendicular, skew);
+        for (int f = 0; f < 3; ++f) kind[f] = chosen[f] == set[0] ? 0 : chosen[f] == set[1] ? 1 : 2;
+        axis_ = axis;
+        known = true;
+    }
+    for (int f = 0; f < 3; ++f) out[f] = set[kind[f]];
+}
+
 AxisMove classifyAxisMove(const matrix::Transform& motion, float gap, float slack) {
     AxisMove move;
     if (!isPureTranslation(motion, slack) || !(gap > 0.0f)) return move;

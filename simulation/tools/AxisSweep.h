@@ -24,6 +24,22 @@ int alignedFamily(const Eigen::Vector3f& axis);
 void chooseCutters(Cutter* out[3], const Eigen::Vector3f& axis, Cutter* parallel, Cutter* perpendicular,
                    Cutter* skew);
 
+// chooseCutters, remembered while the axis keeps its bits: the choice depends
+// on the axis alone, and a tool keeps its axis from one step to the next.
+// Each family's cutter is kept by its place among the three handed in (0
+// parallel, 1 perpendicular, 2 skew), so that a copied set of cutters still
+// hands out its own.
+class CutterChoice {
+public:
+    void choose(Cutter* out[3], const Eigen::Vector3f& axis, Cutter* parallel, Cutter* perpendicular,
+                Cutter* skew);
+
+private:
+    bool known = false;
+    Eigen::Vector3f axis_ = Eigen::Vector3f::Zero();
+    int kind[3] = {0, 0, 0};
+};
+
 // How a tool of revolution sweeps one step's motion. `travel` is the
 // motion's translation in the tool's axes; `lateral` its length across the
 // axis.

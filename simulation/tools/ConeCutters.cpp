@@ -149,7 +149,7 @@ bool ConeSweptCutter::cut(Dexel& dexel, const Eigen::Vector3f& o) const {
 }
 
 void ConeCutterSet::fill(Cutter* out[3], const Eigen::Vector3f& axis) {
-    chooseCutters(out, axis, &parallel, &perpendicular, &skew);
+    choice.choose(out, axis, &parallel, &perpendicular, &skew);
 }
 
 }  // namespace modifier

@@ -6,6 +6,7 @@
 
 #include <Eigen/Core>
 
+#include "simulation/tools/AxisSweep.h"
 #include "simulation/tools/Cutter.h"
 
 namespace modifier {
@@ -87,6 +88,9 @@ struct ConeCutterSet {
     ConePerpCutter perpendicular;
     ConeParallelCutter parallel;
     ConeSkewCutter skew;
+
+private:
+    CutterChoice choice;
 };
 
 }  // namespace modifier

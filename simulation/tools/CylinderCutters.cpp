@@ -211,15 +211,7 @@ bool CylinderSkewCutter::cut(Dexel& dexel, const Eigen::Vector3f& o) const {
 void CylinderCutterSet::fill(Cutter* out[3], const Eigen::Vector3f& axis, float bottom, float top) {
     for (float* z : {&perpendicular.bottom, &parallel.bottom, &skew.bottom}) *z = bottom;
     for (float* z : {&perpendicular.height, &parallel.height, &skew.height}) *z = top;
-    Cutter* const set[3] = {&parallel, &perpendicular, &skew};
-    if (!choice.holds(axis)) {
-        Cutter* chosen[3];
-        chooseCutters(chosen, axis, set[0], set[1], set[2]);
-        for (int f = 0; f < 3; ++f) choice.kind[f] = chosen[f] == set[0] ? 0 : chosen[f] == set[1] ? 1 : 2;
-        choice.axis = axis;
-        choice.known = true;
-    }
-    for (int f = 0; f < 3; ++f) out[f] = set[choice.kind[f]];
+    choice.choose(out, axis, &parallel, &perpendicular, &skew);
 }
 
 }  // namespace modifier

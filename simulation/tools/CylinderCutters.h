@@ -7,6 +7,7 @@
 #include <Eigen/Core>
 
 #include "geometry/Numeric.h"
+#include "simulation/tools/AxisSweep.h"
 #include "simulation/tools/Cutter.h"
 #include "simulation/tools/CutterNodes.h"
 
@@ -136,19 +137,7 @@ struct CylinderCutterSet {
     CylinderSkewCutter skew;
 
 private:
-    // What chooseCutters gave for the axis of the last fill, each family's
-    // cutter by its place in the set (0 parallel, 1 perpendicular, 2 skew):
-    // it depends on the axis alone, and a tool keeps its axis from one
-    // step to the next.
-    struct Choice {
-        bool known = false;
-        Eigen::Vector3f axis = Eigen::Vector3f::Zero();
-        int kind[3] = {0, 0, 0};
-        bool holds(const Eigen::Vector3f& a) const {
-            return known && geom::sameBits(a[0], axis[0]) && geom::sameBits(a[1], axis[1]) &&
-                   geom::sameBits(a[2], axis[2]);
-        }
-    } choice;
+    CutterChoice choice;
 };
 
 }  // namespace modifier
