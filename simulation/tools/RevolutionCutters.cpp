@@ -476,9 +476,14 @@ bool RevolutionSkewCutter::reachSettles(DexelData& ray, const Vector3f& o, Dexel
     const double t0 = -(x * lineDX + y * lineDY) * invLineMM, w = std::sqrt(reach2 * invLineMM) + mt;
     const double wLow = t0 - w, wHigh = t0 + w;
     double low = wLow, high = wHigh;
+    // The bands join end to end: a band's start distance is the one worked
+    // out at the end of the band before, as in cutSpan.
+    double previousEnd = 0.0;
     for (std::size_t i = 0; i < testers.size(); ++i) {
-        double a = testers[i]->distanceAt(o, testers[i]->startHeight());
-        double b = testers[i]->distanceAt(o, testers[i]->endHeight());
+        const RevolutionTester& t = *testers[i];
+        double a = i > 0 ? previousEnd : t.distanceAt(o, t.startHeight());
+        double b = t.distanceAt(o, t.endHeight());
+        previousEnd = b;
         if (a > b) std::swap(a, b);
         if (a > wHigh || b < wLow) continue;
         low = std::min(low, a);
