@@ -4,8 +4,12 @@
 // rays the previous one changed, times the step, restores them again and
 // times a pass that reads every segment of exactly the rays the step's cuts
 // walked. The iteration time is the step's; the counters give the pass's
-// time, the ratio step / pass of the totals and that of the fastest
-// iterations.
+// time, the ratio step / pass of the totals, that of the fastest
+// iterations, the median of each iteration's ratio, and the ratio over the
+// first iterations. The pass waits on memory far more than most steps do,
+// and the restores scatter the rays' segments over the heap as the
+// iterations go on: the first iterations read the lists as the stock was
+// built, and their pass is the fastest.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -100,6 +104,9 @@ void BM_CutAgainstStream(benchmark::State& state) {
     // Every iteration cuts and reads the same rays in the same state: the
     // fastest of each is the figure least disturbed by other load.
     double streamFastest = 1e30, cutFastest = 1e30;
+    std::vector<double> ratios;
+    constexpr std::size_t kFirst = 8;
+    double cutFirst = 0, streamFirst = 0;
     for (auto _ : state) {
         restore(*piece, *pristine, windows);
         windows.clear();
@@ -124,6 +131,11 @@ void BM_CutAgainstStream(benchmark::State& state) {
         const double stream = seconds(Clock::now() - s);
         streamTotal += stream;
         streamFastest = std::min(streamFastest, stream);
+        if (ratios.size() < kFirst) {
+            cutFirst += cut;
+            streamFirst += stream;
+        }
+        ratios.push_back(cut / stream);
         for (const modifier::RayWindow& w : windows) rays += static_cast<double>(w.rayCount());
     }
     const double n = static_cast<double>(state.iterations());
@@ -131,6 +143,9 @@ void BM_CutAgainstStream(benchmark::State& state) {
     state.counters["rays"] = rays / n;
     state.counters["ratio"] = cutTotal / streamTotal;
     state.counters["fastest_ratio"] = cutFastest / streamFastest;
+    std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
+    state.counters["median_ratio"] = ratios[ratios.size() / 2];
+    state.counters["first_ratio"] = cutFirst / streamFirst;
     state.SetLabel(std::string(benchtools::kToolKindNames[kind]) + (sweep ? ", sideways sweep" : ", tilted pose"));
 }
 BENCHMARK(BM_CutAgainstStream)
