@@ -357,36 +357,24 @@ void RevolutionParallelCutter::cutBanded(Dexel& dexel, const Vector3f& step, con
             piece.result = RowCut{};
             continue;
         }
-        Vector3f along = piece.start, origin = piece.origin;
-        DexelData* const rays = piece.rays;
-        bool any = false, last = false;
-        for (std::size_t n = 0; n < piece.count; ++n) {
-            bool changed = false;
-            DexelData& ray = rays[n];
-            const float ox = along.x(), oy = along.y(), oz = along.z();
+        piece.result = walkPieceLazily(dexel, piece, alongStep, cursorStep,
+                                       [&](DexelData& ray, const Vector3f& o, const Vector3f& origin) {
+            const float ox = o.x(), oy = o.y(), oz = o.z();
             const double x = ox, y = oy;
             const double s = x * x + y * y;
             // As cutRay: a ray beyond the widest radius, or one whose
             // distance is not a number (cutAt would leave it too), is passed
             // over; any other lies within bandTop (which is beyondSquared),
             // its band below kBands but for the rounding of the product.
-            if (!ray.isEmpty() && s <= beyond) {
-                const float low = bands[std::min(static_cast<int>(s * scale), static_cast<int>(kBands) - 1)];
-                const float lowT = Upward ? low - oz : oz - top;
-                const float highT = Upward ? top - oz : oz - low;
-                if (ray.wouldChange(lowT, highT)) {
-                    dexel.data = &ray;
-                    dexel.origin = origin;
-                    changed = cutAt(dexel, ox, oy, oz);
-                }
-            }
-            any |= changed;
-            last = changed;
-            along += alongStep;
-            origin += cursorStep;
-        }
-        dexel.origin = origin;
-        piece.result = RowCut{any, last};
+            if (!(s <= beyond)) return false;
+            const float low = bands[std::min(static_cast<int>(s * scale), static_cast<int>(kBands) - 1)];
+            const float lowT = Upward ? low - oz : oz - top;
+            const float highT = Upward ? top - oz : oz - low;
+            if (!ray.wouldChange(lowT, highT)) return false;
+            dexel.data = &ray;
+            dexel.origin = origin;
+            return cutAt(dexel, ox, oy, oz);
+        });
     }
 }
 
