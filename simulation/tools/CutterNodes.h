@@ -89,6 +89,31 @@ void cutEachPiece(Dexel& dexel, RowPiece* pieces, std::size_t count, CutPiece cu
     }
 }
 
+// Walks one piece's rays as walkRow does, for a cutter that writes the
+// cursor itself, and only for the rays it updates: cutRay(ray, o, origin)
+// cuts the non-empty ray starting at o whose cursor origin is `origin`, and
+// tells whether it changed. The steps come by value: the walk's stores
+// cannot then be taken as changing them. The cursor's origin is left at the
+// one after the piece's last ray. Always inline: a call per piece costs as
+// much as its rays.
+template <typename CutRay>
+[[gnu::always_inline]] inline RowCut walkPieceLazily(Dexel& dexel, const RowPiece& piece, const Eigen::Vector3f step,
+                                                     const Eigen::Vector3f originStep, CutRay cutRay) {
+    Eigen::Vector3f along = piece.start, origin = piece.origin;
+    DexelData* const rays = piece.rays;
+    bool any = false, last = false;
+    for (std::size_t n = 0; n < piece.count; ++n) {
+        bool changed = false;
+        if (!rays[n].isEmpty()) changed = cutRay(rays[n], along, origin);
+        any |= changed;
+        last = changed;
+        along += step;
+        origin += originStep;
+    }
+    dexel.origin = origin;
+    return RowCut{any, last};
+}
+
 // Cuts the pieces of a row along a tool's axis for Cutter::cutPieces: a piece
 // whose start keeps its x and y along the row is cut by cutPiece(piece) with
 // what place(start) worked out for the last start at those x and y bits; any

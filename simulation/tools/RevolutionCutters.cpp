@@ -268,7 +268,7 @@ RevolutionParallelCutter::RevolutionParallelCutter(const parametric::J2DProfileL
 
 void RevolutionParallelCutter::setDirection(const Vector3f& u) { upward = u.z() > 0.0f; }
 
-bool RevolutionParallelCutter::missesRow(const Vector3f& start, const Vector3f& step) const {
+inline bool RevolutionParallelCutter::missesRow(const Vector3f& start, const Vector3f& step) const {
     // Every ray of the row lies at |x| from the axis or further; the margin
     // covers the rounding of the distance each ray works out (a hypot within
     // an ulp or so), so no ray the row walk passes over would have cut.
@@ -341,8 +341,53 @@ bool RevolutionParallelCutter::cutAt(Dexel& dexel, float ox, float oy, float oz)
 
 bool RevolutionParallelCutter::cut(Dexel& dexel, const Vector3f& o) const { return cutRay(dexel, o); }
 
+template <bool Upward>
+void RevolutionParallelCutter::cutBanded(Dexel& dexel, const Vector3f& step, const Vector3f& originStep,
+                                         RowPiece* pieces, std::size_t count) const {
+    // Locals: the stores into the cursor, the pieces and the rays' lists
+    // could otherwise be taken as changing them.
+    const double beyond = beyondSquared, scale = bandScale;
+    const float top = zHigh;
+    const float* const bands = bandLow.data();
+    const Vector3f alongStep = step, cursorStep = originStep;
+    for (std::size_t p = 0; p < count; ++p) {
+        RowPiece& piece = pieces[p];
+        if (RevolutionParallelCutter::missesRow(piece.start, alongStep)) {
+            dexel.origin = piece.origin;
+            piece.result = RowCut{};
+            continue;
+        }
+        piece.result = walkPieceLazily(dexel, piece, alongStep, cursorStep,
+                                       [&](DexelData& ray, const Vector3f& o, const Vector3f& origin) {
+            const float ox = o.x(), oy = o.y(), oz = o.z();
+            const double x = ox, y = oy;
+            const double s = x * x + y * y;
+            // As cutRay: a ray beyond the widest radius, or one whose
+            // distance is not a number (cutAt would leave it too), is passed
+            // over; any other lies within bandTop (which is beyondSquared),
+            // its band below kBands but for the rounding of the product.
+            if (!(s <= beyond)) return false;
+            const float low = bands[std::min(static_cast<int>(s * scale), static_cast<int>(kBands) - 1)];
+            const float lowT = Upward ? low - oz : oz - top;
+            const float highT = Upward ? top - oz : oz - low;
+            if (!ray.wouldChange(lowT, highT)) return false;
+            dexel.data = &ray;
+            dexel.origin = origin;
+            return cutAt(dexel, ox, oy, oz);
+        });
+    }
+}
+
 void RevolutionParallelCutter::cutPieces(Dexel& dexel, const Vector3f& step, const Vector3f& originStep,
                                          RowPiece* pieces, std::size_t count) const {
+    if (bandTop >= 0.0) {
+        // The bands hold for every ray up to beyondSquared, which bandTop is.
+        if (upward)
+            cutBanded<true>(dexel, step, originStep, pieces, count);
+        else
+            cutBanded<false>(dexel, step, originStep, pieces, count);
+        return;
+    }
     cutEachPiece(dexel, pieces, count, [&](const RowPiece& piece) {
         if (missesRow(piece.start, step)) return RowCut{};
         return walkRow(dexel, piece.origin, originStep, piece.rays, piece.count, piece.start, step,

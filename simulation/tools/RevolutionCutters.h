@@ -102,6 +102,12 @@ private:
     // cutAt() for the rays they leave.
     bool cutRay(Dexel& dexel, const Eigen::Vector3f& o) const;
     bool cutAt(Dexel& dexel, float ox, float oy, float oz) const;
+    // cutPieces() by cutRay() when the bands are there, for rays up or down
+    // the axis: what the pieces share is read once, and the cursor is
+    // written only for the rays that reach cutAt() and at each piece's end.
+    template <bool Upward>
+    void cutBanded(Dexel& dexel, const Eigen::Vector3f& step, const Eigen::Vector3f& originStep, RowPiece* pieces,
+                   std::size_t count) const;
 
     ProfileCrossings profileCrossings;
     float height, widest, narrowest;

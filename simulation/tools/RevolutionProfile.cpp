@@ -9,20 +9,11 @@
 
 namespace modifier {
 
+using namespace profile_crossings;
 using parametric::J2DArc;
 using parametric::J2DLine;
 using parametric::JA2DProfile;
 
-namespace {
-
-// The faces of a flat step of the profile at the element's start height y0.
-void openAtBase(float y0, Solution*& out) { *out++ = {y0, 0.0f, -1.0f}; }
-void closeAtBase(float y0, Solution*& out) { *out++ = {y0, 0.0f, 1.0f}; }
-
-// sqrt of a difference that rounding may push just below zero.
-float rootOfDifference(float v) { return std::sqrt(std::max(0.0f, v)); }
-
-}  // namespace
 
 namespace {
 
@@ -156,100 +147,6 @@ void getSolutions(const J2DArc* arc, float rho, bool& inside, std::vector<Soluti
     getSolutions(RisingElement::of(*arc), rho, inside, out);
 }
 
-namespace {
-
-// The height at which a line crosses the distance rho from the axis.
-float lineHeight(const RisingElement& line, float rho) {
-    return line.y0 + ((rho - line.x0) / line.dx) * line.dy;
-}
-
-// How far an arc's crossings lie above and below its centre at the offset q
-// from the centre's distance.
-float arcRise(const RisingElement& arc, float q) { return rootOfDifference(arc.r2 - q * q); }
-
-void lineCrossings(const RisingElement& line, float rho, bool& inside, Solution*& out) {
-    const float y0 = line.y0;
-    if (rho > line.xMax) {
-        if (inside) closeAtBase(y0, out);
-        inside = false;
-    } else if (line.xMin >= rho) {
-        if (!inside) openAtBase(y0, out);
-        inside = true;
-    } else {
-        const float x0 = line.x0;
-        const float dx = line.dx, dy = line.dy;
-        const Solution s{lineHeight(line, rho), dy, -dx};
-        if (rho - x0 > 0.0f) {  // the element moves outward through rho
-            if (inside) closeAtBase(y0, out);
-            *out++ = s;
-            inside = true;
-        } else {
-            if (!inside) openAtBase(y0, out);
-            *out++ = s;
-            inside = false;
-        }
-    }
-}
-
-void arcCrossings(const RisingElement& arc, float rho, bool& inside, Solution*& out) {
-    const float y0 = arc.y0;
-    if (rho >= arc.xMax) {
-        if (inside) closeAtBase(y0, out);
-        inside = false;
-        return;
-    }
-    if (arc.xMin >= rho) {
-        if (!inside) openAtBase(y0, out);
-        inside = true;
-        return;
-    }
-    const float R = arc.r;
-    const float q = rho - arc.cx;
-    const float g = arcRise(arc, q);
-    const float lo = arc.cy - g, hi = arc.cy + g;
-    const float nr = std::fabs(q) / R, nz = g / R;
-    if (y0 > lo) {  // only the upper crossing lies on the element
-        if (q > 0.0f) {
-            if (!inside) openAtBase(y0, out);
-            *out++ = {hi, nr, nz};
-            inside = false;
-        } else {
-            if (inside) closeAtBase(y0, out);
-            *out++ = {hi, nr, -nz};
-            inside = true;
-        }
-    } else if (hi > arc.y1) {  // only the lower one
-        if (q > 0.0f) {
-            if (inside) closeAtBase(y0, out);
-            *out++ = {lo, nr, -nz};
-            inside = true;
-        } else {
-            if (!inside) openAtBase(y0, out);
-            *out++ = {lo, nr, nz};
-            inside = false;
-        }
-    } else if (q > 0.0f) {
-        if (inside) closeAtBase(y0, out);
-        *out++ = {lo, nr, -nz};
-        *out++ = {hi, nr, nz};
-        inside = false;
-    } else {
-        if (!inside) openAtBase(y0, out);
-        *out++ = {lo, nr, nz};
-        *out++ = {hi, nr, -nz};
-        inside = true;
-    }
-}
-
-// The crossings of one element, written from `out` on (three at most).
-inline void crossings(const RisingElement& e, float rho, bool& inside, Solution*& out) {
-    if (e.arc)
-        arcCrossings(e, rho, inside, out);
-    else
-        lineCrossings(e, rho, inside, out);
-}
-
-}  // namespace
 
 void getSolutions(const RisingElement& e, float rho, bool& inside, std::vector<Solution>& out) {
     const std::size_t n = out.size();
@@ -344,11 +241,5 @@ float ProfileCrossings::lowest(float rhoLow, float rhoHigh) const {
     return bounded ? low : NAN;
 }
 
-Solution* ProfileCrossings::at(float rho, Solution* out) const {
-    bool inside = false;
-    for (const RisingElement& e : elements_) crossings(e, rho, inside, out);
-    if (inside && closes_) *out++ = {top_, 0.0f, 1.0f};
-    return out;
-}
 
 }  // namespace modifier

@@ -3,6 +3,7 @@
 // the axis, y the height): the radius at a height with the surface normal
 // there, and the crossings of a line parallel to the axis with the solid.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -162,5 +163,116 @@ private:
     bool closes_ = false;
     float top_ = 0.0f;
 };
+
+// The crossings ProfileCrossings::at() writes, element by element: inline,
+// so that a cutter's walk asks them without a call.
+namespace profile_crossings {
+
+// The faces of a flat step of the profile at the element's start height y0.
+inline void openAtBase(float y0, Solution*& out) { *out++ = {y0, 0.0f, -1.0f}; }
+inline void closeAtBase(float y0, Solution*& out) { *out++ = {y0, 0.0f, 1.0f}; }
+
+// sqrt of a difference that rounding may push just below zero.
+inline float rootOfDifference(float v) { return std::sqrt(std::max(0.0f, v)); }
+
+// The height at which a line crosses the distance rho from the axis.
+inline float lineHeight(const RisingElement& line, float rho) {
+    return line.y0 + ((rho - line.x0) / line.dx) * line.dy;
+}
+
+// How far an arc's crossings lie above and below its centre at the offset q
+// from the centre's distance.
+inline float arcRise(const RisingElement& arc, float q) { return rootOfDifference(arc.r2 - q * q); }
+
+inline void lineCrossings(const RisingElement& line, float rho, bool& inside, Solution*& out) {
+    const float y0 = line.y0;
+    if (rho > line.xMax) {
+        if (inside) closeAtBase(y0, out);
+        inside = false;
+    } else if (line.xMin >= rho) {
+        if (!inside) openAtBase(y0, out);
+        inside = true;
+    } else {
+        const float x0 = line.x0;
+        const float dx = line.dx, dy = line.dy;
+        const Solution s{lineHeight(line, rho), dy, -dx};
+        if (rho - x0 > 0.0f) {  // the element moves outward through rho
+            if (inside) closeAtBase(y0, out);
+            *out++ = s;
+            inside = true;
+        } else {
+            if (!inside) openAtBase(y0, out);
+            *out++ = s;
+            inside = false;
+        }
+    }
+}
+
+inline void arcCrossings(const RisingElement& arc, float rho, bool& inside, Solution*& out) {
+    const float y0 = arc.y0;
+    if (rho >= arc.xMax) {
+        if (inside) closeAtBase(y0, out);
+        inside = false;
+        return;
+    }
+    if (arc.xMin >= rho) {
+        if (!inside) openAtBase(y0, out);
+        inside = true;
+        return;
+    }
+    const float R = arc.r;
+    const float q = rho - arc.cx;
+    const float g = arcRise(arc, q);
+    const float lo = arc.cy - g, hi = arc.cy + g;
+    const float nr = std::fabs(q) / R, nz = g / R;
+    if (y0 > lo) {  // only the upper crossing lies on the element
+        if (q > 0.0f) {
+            if (!inside) openAtBase(y0, out);
+            *out++ = {hi, nr, nz};
+            inside = false;
+        } else {
+            if (inside) closeAtBase(y0, out);
+            *out++ = {hi, nr, -nz};
+            inside = true;
+        }
+    } else if (hi > arc.y1) {  // only the lower one
+        if (q > 0.0f) {
+            if (inside) closeAtBase(y0, out);
+            *out++ = {lo, nr, -nz};
+            inside = true;
+        } else {
+            if (!inside) openAtBase(y0, out);
+            *out++ = {lo, nr, nz};
+            inside = false;
+        }
+    } else if (q > 0.0f) {
+        if (inside) closeAtBase(y0, out);
+        *out++ = {lo, nr, -nz};
+        *out++ = {hi, nr, nz};
+        inside = false;
+    } else {
+        if (!inside) openAtBase(y0, out);
+        *out++ = {lo, nr, nz};
+        *out++ = {hi, nr, -nz};
+        inside = true;
+    }
+}
+
+// The crossings of one element, written from `out` on (three at most).
+inline void crossings(const RisingElement& e, float rho, bool& inside, Solution*& out) {
+    if (e.arc)
+        arcCrossings(e, rho, inside, out);
+    else
+        lineCrossings(e, rho, inside, out);
+}
+
+}  // namespace profile_crossings
+
+[[gnu::always_inline]] inline Solution* ProfileCrossings::at(float rho, Solution* out) const {
+    bool inside = false;
+    for (const RisingElement& e : elements_) profile_crossings::crossings(e, rho, inside, out);
+    if (inside && closes_) *out++ = {top_, 0.0f, 1.0f};
+    return out;
+}
 
 }  // namespace modifier

@@ -177,7 +177,7 @@ bool YCutter::cut(Dexel& dexel, const Vector3f& o) const {
 ZCutter::ZCutter(const parametric::J2DProfileList& profile, float height)
     : RevolutionSweptCutter(profile), height(height) {}
 
-bool ZCutter::meets(const Vector3f& o) const {
+inline bool ZCutter::meets(const Vector3f& o) const {
     if (posOutside(o.x(), height)) return false;
     Normal2D n;
     const float r = radii.at(o.x(), n);
@@ -189,31 +189,39 @@ void ZCutter::cutPieces(Dexel& dexel, const Vector3f& step, const Vector3f& orig
                         std::size_t count) const {
     // As cut(), ray by ray: rays that share their start's z bits share the
     // travel interval, whose ends are built once for the first ray it
-    // changes among them.
+    // changes among them. The cursor is written only for the rays updated
+    // (locals: its stores could otherwise be taken as changing them).
     const Vector3f up(0.0f, 0.0f, 1.0f);
-    cutEachPiece(dexel, pieces, count, [&](const RowPiece& piece) {
+    const bool rising = upward;
+    const float travel = length;
+    const Vector3f alongStep = step, cursorStep = originStep;
+    for (std::size_t p = 0; p < count; ++p) {
+        RowPiece& piece = pieces[p];
         bool built = false;
         float builtZ = 0.0f;
         DexelData::PieceEnds ends;
-        return walkRow(dexel, piece.origin, originStep, piece.rays, piece.count, piece.start, step,
-                       [&](const Vector3f& o) {
-                           if (!meets(o)) return false;
-                           const float t1 = upward ? -o.z() : o.z() - length;
-                           const float t2 = upward ? length - o.z() : o.z();
-                           if (!(t2 > t1)) return false;
-                           if (!built || !geom::sameBits(o.z(), builtZ)) {
-                               DexelNode entry, exit;
-                               entry.height = t1;
-                               entry.normal = upward ? up : Vector3f(-up);
-                               exit.height = t2;
-                               exit.normal = upward ? Vector3f(-up) : up;
-                               ends = DexelData::PieceEnds(entry, exit, dexel);
-                               built = true;
-                               builtZ = o.z();
-                           }
-                           return dexel.data->update(ends, dexel);
-                       });
-    });
+        piece.result = walkPieceLazily(dexel, piece, alongStep, cursorStep,
+                                       [&](DexelData& ray, const Vector3f& o, const Vector3f& origin) {
+            if (!meets(o)) return false;
+            const float z = o.z();
+            const float t1 = rising ? -z : z - travel;
+            const float t2 = rising ? travel - z : z;
+            if (!(t2 > t1)) return false;
+            dexel.data = &ray;
+            dexel.origin = origin;
+            if (!built || !geom::sameBits(z, builtZ)) {
+                DexelNode entry, exit;
+                entry.height = t1;
+                entry.normal = rising ? up : Vector3f(-up);
+                exit.height = t2;
+                exit.normal = rising ? Vector3f(-up) : up;
+                ends = DexelData::PieceEnds(entry, exit, dexel);
+                built = true;
+                builtZ = z;
+            }
+            return ray.update(ends, dexel);
+        });
+    }
 }
 
 bool ZCutter::cut(Dexel& dexel, const Vector3f& o) const {

@@ -571,6 +571,48 @@ TEST(RowWalkDifferential, RevolutionParallel) {
         150, 2500);
 }
 
+// Pieces of rows along the axis crossing the edges of the parallel cutter's
+// bands of distance (the squared widest radius split into 256) and its
+// widest radius, mostly in short steps, up and down the axis, for a profile
+// that reaches the axis and one with a flat base.
+TEST(RowWalkDifferential, RevolutionParallelBandEdges) {
+    revtest::J2DProfileList ballNose, bullNose;
+    revtest::ballNose(ballNose, 2, 10);
+    revtest::bullNose(bullNose, 2, 0.5f, 10);
+    const struct {
+        const revtest::J2DProfileList* profile;
+        float narrowest;
+    } cases[] = {{&ballNose, 0.0f}, {&bullNose, 1.5f}};
+    const std::vector<float> marks = marksWith({2.0f, 1.5f, std::nextafter(2.0f, 0.0f), std::nextafter(2.0f, 3.0f)});
+    Draw d(151);
+    for (const auto& c : cases) {
+        modifier::RevolutionParallelCutter cutter(*c.profile, 10, 2, c.narrowest);
+        for (int round = 0; round < 3000; ++round) {
+            cutter.setDirection(d.chance(50) ? Vector3f::UnitZ() : Vector3f(-Vector3f::UnitZ()));
+            // A start near the edge of a band, or of the last one.
+            const float band = d.chance(20) ? 256.0f : static_cast<float>(d.below(257));
+            const float rho = 2.000002f * std::sqrt(band / 256.0f) * (1.0f + d.uniform(-2e-6f, 2e-6f));
+            const float at = d.uniform(-3.2f, 3.2f), heading = d.uniform(-3.2f, 3.2f);
+            const Vector3f start(rho * std::cos(at), rho * std::sin(at), d.uniform(-5.0f, 12.0f));
+            const float length = d.chance(50) ? d.uniform(0.0f, 1e-3f) : d.uniform(0.0f, 0.6f);
+            Vector3f step(length * std::cos(heading), length * std::sin(heading), 0.0f);
+            if (d.chance(30)) step[d.below(2)] = d.chance(50) ? 0.0f : -0.0f;
+            if (d.chance(10)) step[2] = d.uniform(-0.5f, 0.5f);
+            std::vector<std::vector<Interval>> layouts(1 + d.below(20));
+            for (auto& l : layouts) l = layout(d);
+            Dexel cursor;
+            cursor.color = 3;
+            cursor.origin = Vector3f(d.uniform(-2, 2), d.uniform(-2, 2), d.uniform(-2, 2));
+            if (d.chance(50))
+                cursor.rotation = Eigen::AngleAxisf(d.uniform(-3, 3), Vector3f(0, 0, 1)).toRotationMatrix();
+            SCOPED_TRACE(testing::Message() << "narrowest " << c.narrowest << " round " << round << " start "
+                                            << start.transpose() << " step " << step.transpose());
+            expectPiecesAsPlainRays(cutter, d, start, step, Vector3f(0.0f, 0.125f, 0.0f), layouts, cursor, marks);
+            if (::testing::Test::HasFailure()) return;
+        }
+    }
+}
+
 TEST(RowWalkDifferential, PiecesCutByToolsOfRevolution) {
     revtest::J2DProfileList ballNose;
     revtest::ballNose(ballNose, 1.2f, 3.5f);
