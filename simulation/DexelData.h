@@ -97,7 +97,8 @@ public:
     // rotation, are normals.entry() and normals.exit(). A normal is asked for
     // only when the ray changes, and in the common trim of the ray's last
     // segment at one end only that end's: for a cutter whose normals cost
-    // more than the walk.
+    // more than the walk. Every change asks for a normal before it writes a
+    // node or reads the cursor, so a cutter may set the cursor's origin there.
     template <typename PieceNormals>
     bool update(float low, float high, PieceNormals&& normals, const Dexel& dexel);
     // Whether update with an interval of these heights would change the ray,

@@ -158,10 +158,9 @@ RowCut RevolutionPerpCutter::cutAlongAxis(Dexel& dexel, float z, float stepZ, co
     const float low = wallLow, high = wallHigh, top = height, dirX = ux, dirY = uy;
     const float wallRadius = radii.wall().radius;
     const float ox = rowChord.ox, oy = rowChord.oy;
-    const RowCut result = walkRow(dexel, origin, originStep, rays, count, z, stepZ, [&](float oz) {
-        // Taken before the lookup below, which the compiler cannot see into:
-        // the ray is then not read back from the cursor just written.
-        DexelData& ray = *dexel.data;
+    // The ray is cut with the chord of its height; the cursor is left to
+    // the update (see ChordEnds).
+    auto cutRay = [&](DexelData& ray, float oz, const Vector3f& at) {
         const bool wall = oz > low && oz <= high;
         if (wall) {
             // Along the wall every ray shares one chord: no lookup, no compare.
@@ -178,16 +177,20 @@ RowCut RevolutionPerpCutter::cutAlongAxis(Dexel& dexel, float z, float stepZ, co
         // The chord holds t1 < t2: the subtraction is never empty. The rays
         // that share it share its ends: each end's normal is worked out the
         // first time the update writes that end.
+        // The cursor's origin is set here: the update asks for a normal
+        // before it writes any node, and most rays it leaves as they are.
         struct ChordEnds {
             Chord& chord;
             DexelData::PieceEnds& ends;
-            const Dexel& dexel;
+            Dexel& dexel;
+            const Vector3f& at;
             float ox, oy, dirX, dirY;
             Vector3f toPiece(float t) const {
                 return turnToPiece(dexel.rotation,
                                    crossingNormal(ox + t * dirX, oy + t * dirY, chord.n.nr, chord.n.nz));
             }
             const Vector3f& entry() {
+                dexel.origin = at;
                 if (!chord.entryTurned) {
                     ends.lowNormal = toPiece(chord.t1);
                     chord.entryTurned = true;
@@ -195,6 +198,7 @@ RowCut RevolutionPerpCutter::cutAlongAxis(Dexel& dexel, float z, float stepZ, co
                 return ends.lowNormal;
             }
             const Vector3f& exit() {
+                dexel.origin = at;
                 if (!chord.exitTurned) {
                     ends.highNormal = toPiece(chord.t2);
                     chord.exitTurned = true;
@@ -202,9 +206,27 @@ RowCut RevolutionPerpCutter::cutAlongAxis(Dexel& dexel, float z, float stepZ, co
                 return ends.highNormal;
             }
         };
-        return ray.update(chord.t1, chord.t2, ChordEnds{chord, ends, dexel, ox, oy, dirX, dirY}, dexel);
-    });
+        return ray.update(chord.t1, chord.t2, ChordEnds{chord, ends, dexel, at, ox, oy, dirX, dirY}, dexel);
+    };
+    // As walkRow, with no store into the cursor for the rays the update
+    // leaves as they are: most of them.
+    const float dz = stepZ;
+    const Vector3f cursorStep = originStep;
+    float oz = z;
+    Vector3f at = origin;
+    bool any = false, last = false;
+    for (std::size_t n = 0; n < count; ++n) {
+        const bool changed = !rays[n].isEmpty() && cutRay(rays[n], oz, at);
+        any |= changed;
+        last = changed;
+        oz += dz;
+        at += cursorStep;
+    }
+    dexel.origin = at;
     rowChord.chord = chord;
+    RowCut result;
+    result.any = any;
+    result.last = last;
     return result;
 }
 

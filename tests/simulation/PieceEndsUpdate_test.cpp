@@ -136,4 +136,31 @@ TEST(PieceEndsUpdate, UpdateAskingForNormalsUpdatesAsTheToolNodesDo) {
     });
 }
 
+// Normals that set the cursor's origin when asked, as the perpendicular
+// revolution cutter's row walk does: the cursor holds no usable origin until
+// the update asks for a normal, which it does before it writes any node.
+struct NormalsPlacingOrigin {
+    const DexelNode &in, &out;
+    Dexel& cursor;
+    const Vector3f& origin;
+    Vector3f entry() const {
+        cursor.origin = origin;
+        return modifier::turnToPiece(cursor.rotation, in.normal);
+    }
+    Vector3f exit() const {
+        cursor.origin = origin;
+        return modifier::turnToPiece(cursor.rotation, out.normal);
+    }
+};
+
+TEST(PieceEndsUpdate, UpdateAsksForANormalBeforeItUsesTheCursor) {
+    checkAgainstToolNodes(2031, true, [](DexelData& ray, const DexelNode& entry, const DexelNode& exit,
+                                         const Dexel& cursor) {
+        Dexel unplaced = cursor;
+        unplaced.origin = Vector3f(kNaN, kNaN, kNaN);
+        return ray.update(entry.height, exit.height, NormalsPlacingOrigin{entry, exit, unplaced, cursor.origin},
+                          unplaced);
+    });
+}
+
 }  // namespace
