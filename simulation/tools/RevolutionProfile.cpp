@@ -14,7 +14,6 @@ using parametric::J2DArc;
 using parametric::J2DLine;
 using parametric::JA2DProfile;
 
-
 namespace {
 
 ProfileRadii::Kind kindOf(const JA2DProfile& e) {
@@ -147,7 +146,6 @@ void getSolutions(const J2DArc* arc, float rho, bool& inside, std::vector<Soluti
     getSolutions(RisingElement::of(*arc), rho, inside, out);
 }
 
-
 void getSolutions(const RisingElement& e, float rho, bool& inside, std::vector<Solution>& out) {
     const std::size_t n = out.size();
     out.resize(n + ProfileCrossings::kPerElement);
@@ -240,6 +238,5 @@ float ProfileCrossings::lowest(float rhoLow, float rhoHigh) const {
     }
     return bounded ? low : NAN;
 }
-
 
 }  // namespace modifier
