@@ -185,16 +185,21 @@ int realRootsOf(const double* k, double* roots, const RootWindow* window) {
     return count;
 }
 
+// realRootsOf for the degree n, through the window when there is one.
+int rootsOfDegree(int n, const double* k, double* roots, const RootWindow* window) {
+    switch (n) {
+        case 1: return finiteRealRoots<1>(k, roots, window);
+        case 2: return finiteRealRoots<2>(k, roots, window);
+        case 3: return finiteRealRoots<3>(k, roots, window);
+        case 4: return finiteRealRoots<4>(k, roots, window);
+        default: return 0;
+    }
+}
+
 }  // namespace
 
 int realRootsWithin(int n, const double* k, double* roots, const RootWindow& window) {
-    switch (n) {
-        case 1: return finiteRealRoots<1>(k, roots, &window);
-        case 2: return finiteRealRoots<2>(k, roots, &window);
-        case 3: return finiteRealRoots<3>(k, roots, &window);
-        case 4: return finiteRealRoots<4>(k, roots, &window);
-        default: return 0;
-    }
+    return rootsOfDegree(n, k, roots, &window);
 }
 
 double rootBound(int n, const double* k) {
@@ -205,15 +210,7 @@ double rootBound(int n, const double* k) {
     }
 }
 
-int realRoots(int n, const double* k, double* roots) {
-    switch (n) {
-        case 1: return finiteRealRoots<1>(k, roots);
-        case 2: return finiteRealRoots<2>(k, roots);
-        case 3: return finiteRealRoots<3>(k, roots);
-        case 4: return finiteRealRoots<4>(k, roots);
-        default: return 0;
-    }
-}
+int realRoots(int n, const double* k, double* roots) { return rootsOfDegree(n, k, roots, nullptr); }
 
 }  // namespace matrix
 
