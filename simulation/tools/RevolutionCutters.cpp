@@ -176,35 +176,27 @@ RowCut RevolutionPerpCutter::cutAlongAxis(Dexel& dexel, float z, float stepZ, co
         if (!chord.hit) return false;
         // The chord holds t1 < t2: the subtraction is never empty. The rays
         // that share it share its ends: each end's normal is worked out the
-        // first time the update writes that end.
-        // The cursor's origin is set here: the update asks for a normal
-        // before it writes any node, and most rays it leaves as they are.
+        // first time the update writes that end. The cursor's origin is set
+        // there too: the update asks for a normal before it writes any node,
+        // and most rays it leaves as they are.
         struct ChordEnds {
             Chord& chord;
             DexelData::PieceEnds& ends;
             Dexel& dexel;
             const Vector3f& at;
             float ox, oy, dirX, dirY;
-            Vector3f toPiece(float t) const {
-                return turnToPiece(dexel.rotation,
-                                   crossingNormal(ox + t * dirX, oy + t * dirY, chord.n.nr, chord.n.nz));
-            }
-            const Vector3f& entry() {
+            // The normal at t in the piece frame, worked out unless `turned`.
+            const Vector3f& end(bool& turned, Vector3f& normal, float t) {
                 dexel.origin = at;
-                if (!chord.entryTurned) {
-                    ends.lowNormal = toPiece(chord.t1);
-                    chord.entryTurned = true;
+                if (!turned) {
+                    normal = turnToPiece(dexel.rotation,
+                                         crossingNormal(ox + t * dirX, oy + t * dirY, chord.n.nr, chord.n.nz));
+                    turned = true;
                 }
-                return ends.lowNormal;
+                return normal;
             }
-            const Vector3f& exit() {
-                dexel.origin = at;
-                if (!chord.exitTurned) {
-                    ends.highNormal = toPiece(chord.t2);
-                    chord.exitTurned = true;
-                }
-                return ends.highNormal;
-            }
+            const Vector3f& entry() { return end(chord.entryTurned, ends.lowNormal, chord.t1); }
+            const Vector3f& exit() { return end(chord.exitTurned, ends.highNormal, chord.t2); }
         };
         return ray.update(chord.t1, chord.t2, ChordEnds{chord, ends, dexel, at, ox, oy, dirX, dirY}, dexel);
     };
