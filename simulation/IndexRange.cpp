@@ -15,10 +15,10 @@ namespace modifier {
 namespace {
 
 // First lattice index of a window, floor(x) for x = lower / spacing (a
-// number, never NaN): at least 1, at most n - 1. Clamped while still a float, so no
-// conversion overflows. The floor is left to the conversion: it is at most
-// zero where x is below 1, and compares with the whole number n - 1 as x
-// does.
+// number, never NaN): at least 1, at most n - 1. Clamped while still a
+// float, so no conversion overflows. The floor is left to the conversion:
+// it is at most zero where x is below 1, and compares with the whole number
+// n - 1 as x does.
 std::uint64_t windowStart(float x, std::uint64_t n) {
     if (x < 1.0f) return 1;
     if (static_cast<double>(x) >= static_cast<double>(n - 1)) return n - 1;

@@ -52,9 +52,9 @@ public:
     }
     // The band's start and end heights.
     float startHeight() const { return y0; }
+    float endHeight() const { return y1; }
     // The ray's distance at height h, as the band's plane nodes take it.
     float distanceAt(const Eigen::Vector3f& o, float h) const { return tAt(o, h); }
-    float endHeight() const { return y1; }
 
     // The case dispatch: a shortcut first, then the case of the band's end states.
     void test(std::vector<DexelNode>& nodes, const Eigen::Vector3f& o, float qEntry, float qExit, float pEntry,
