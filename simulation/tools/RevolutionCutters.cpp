@@ -132,27 +132,44 @@ RowCut RevolutionPerpCutter::cutRow(Dexel& dexel, const Vector3f& start, const V
     RowChord chord;
     chord.moveTo(start, ux, uy, radii.reach());
     if (chord.beyond) return RowCut{};
-    return cutAlongAxis(dexel, start.z(), step.z(), dexel.origin, originStep, rays, count, chord);
+    RowPiece row{start, dexel.origin, rays, count, RowCut{}};
+    cutAlongAxis(dexel, step.z(), originStep, &row, 1, chord);
+    return row.result;
 }
 
 void RevolutionPerpCutter::cutPieces(Dexel& dexel, const Vector3f& step, const Vector3f& originStep,
                                      RowPiece* pieces, std::size_t count) const {
     RowChord chord;
-    cutPiecesAlongAxis(
-        *this, dexel, step, originStep, pieces, count, [&](const Vector3f& start) { chord.moveTo(start, ux, uy, radii.reach()); },
-        [&](RowPiece& piece) {
-            if (chord.beyond) return RowCut{};
-            return cutAlongAxis(dexel, piece.start.z(), step.z(), piece.origin, originStep, piece.rays, piece.count,
-                                chord);
-        });
+    for (std::size_t p = 0; p < count;) {
+        RowPiece& first = pieces[p];
+        if (!rowKeepsXY(first.start, step)) {
+            dexel.origin = first.origin;
+            first.result = Cutter::cutRow(dexel, first.start, step, originStep, first.rays, first.count);
+            ++p;
+            continue;
+        }
+        // The pieces after it with its x and y bits keep them along the row
+        // as it does (they share the step): one walk cuts them all.
+        const float x = first.start[0], y = first.start[1];
+        std::size_t end = p + 1;
+        while (end < count && geom::sameBits(pieces[end].start[0], x) && geom::sameBits(pieces[end].start[1], y))
+            ++end;
+        chord.moveTo(first.start, ux, uy, radii.reach());
+        if (chord.beyond) {
+            for (std::size_t q = p; q < end; ++q) pieces[q].result = RowCut{};
+        } else {
+            cutAlongAxis(dexel, step.z(), originStep, pieces + p, end - p, chord);
+        }
+        p = end;
+    }
 }
 
-RowCut RevolutionPerpCutter::cutAlongAxis(Dexel& dexel, float z, float stepZ, const Vector3f& origin,
-                                          const Vector3f& originStep, DexelData* rays, std::size_t count,
-                                          RowChord& rowChord) const {
+void RevolutionPerpCutter::cutAlongAxis(Dexel& dexel, float stepZ, const Vector3f& originStep, RowPiece* pieces,
+                                        std::size_t count, RowChord& rowChord) const {
     // The walk stores into the cursor and the rays' lists, any of which the
     // compiler must take as possibly changing the chord or this cutter's
-    // fields: the walk works on copies of them, which stay in registers.
+    // fields: the walk works on copies of them, which stay in registers
+    // from the first piece to the last.
     Chord chord = rowChord.chord;
     DexelData::PieceEnds& ends = rowChord.ends;
     const float low = wallLow, high = wallHigh, top = height, dirX = ux, dirY = uy;
@@ -200,26 +217,28 @@ RowCut RevolutionPerpCutter::cutAlongAxis(Dexel& dexel, float z, float stepZ, co
         };
         return ray.update(chord.t1, chord.t2, ChordEnds{chord, ends, dexel, at, ox, oy, dirX, dirY}, dexel);
     };
-    // As walkRow, with no store into the cursor for the rays the update
-    // leaves as they are: most of them.
+    // Each piece as walkRow walks it, with no store into the cursor for the
+    // rays the update leaves as they are: most of them.
     const float dz = stepZ;
     const Vector3f cursorStep = originStep;
-    float oz = z;
-    Vector3f at = origin;
-    bool any = false, last = false;
-    for (std::size_t n = 0; n < count; ++n) {
-        const bool changed = !rays[n].isEmpty() && cutRay(rays[n], oz, at);
-        any |= changed;
-        last = changed;
-        oz += dz;
-        at += cursorStep;
+    for (std::size_t p = 0; p < count; ++p) {
+        RowPiece& piece = pieces[p];
+        DexelData* const rays = piece.rays;
+        const std::size_t rayCount = piece.count;
+        float oz = piece.start.z();
+        Vector3f at = piece.origin;
+        bool any = false, last = false;
+        for (std::size_t n = 0; n < rayCount; ++n) {
+            const bool changed = !rays[n].isEmpty() && cutRay(rays[n], oz, at);
+            any |= changed;
+            last = changed;
+            oz += dz;
+            at += cursorStep;
+        }
+        dexel.origin = at;
+        piece.result = RowCut{any, last};
     }
-    dexel.origin = at;
     rowChord.chord = chord;
-    RowCut result;
-    result.any = any;
-    result.last = last;
-    return result;
 }
 
 // ---------------------------------------------------------------------------

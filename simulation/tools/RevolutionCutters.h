@@ -67,10 +67,10 @@ private:
         DexelData::PieceEnds ends;
         void moveTo(const Eigen::Vector3f& start, float ux, float uy, float reach);
     };
-    // Cuts the rays of a row along the axis from height z on, stepping stepZ;
-    // `origin`: the cursor's origin for the row's first ray.
-    RowCut cutAlongAxis(Dexel& dexel, float z, float stepZ, const Eigen::Vector3f& origin,
-                        const Eigen::Vector3f& originStep, DexelData* rays, std::size_t count, RowChord& chord) const;
+    // Cuts the pieces of a row along the axis, each from its start's height
+    // on, stepping stepZ; the pieces share the chord's distance c.
+    void cutAlongAxis(Dexel& dexel, float stepZ, const Eigen::Vector3f& originStep, RowPiece* pieces,
+                      std::size_t count, RowChord& chord) const;
 
     const parametric::J2DProfileList& profile;
     float height;
