@@ -99,17 +99,6 @@ bool RevolutionPerpCutter::cut(Dexel& dexel, const Vector3f& o) const {
     return subtractInterval(dexel, t1, normalAt(t1), t2, normalAt(t2));
 }
 
-void RevolutionPerpCutter::RowChord::moveTo(const Vector3f& start, float ux, float uy, float reach) {
-    ox = start.x();
-    oy = start.y();
-    chord = Chord{};
-    chord.c = oy * ux - ox * uy;
-    chord.b = -(ox * ux + oy * uy);
-    // Every radius r has r * r < reach * reach < c * c: each ray's
-    // r * r - c * c is negative and the ray is passed over.
-    beyond = chord.c * chord.c > reach * reach;
-}
-
 inline void RevolutionPerpCutter::Chord::aim(float radius, const Normal2D& m) {
     if (known && geom::sameBits(radius, r) && geom::sameBits(m.nr, n.nr) && geom::sameBits(m.nz, n.nz)) return;
     known = true;
@@ -129,68 +118,56 @@ inline void RevolutionPerpCutter::Chord::aim(float radius, const Normal2D& m) {
 RowCut RevolutionPerpCutter::cutRow(Dexel& dexel, const Vector3f& start, const Vector3f& step,
                                     const Vector3f& originStep, DexelData* rays, std::size_t count) const {
     if (!rowKeepsXY(start, step)) return Cutter::cutRow(dexel, start, step, originStep, rays, count);
-    RowChord chord;
-    chord.moveTo(start, ux, uy, radii.reach());
-    if (chord.beyond) return RowCut{};
     RowPiece row{start, dexel.origin, rays, count, RowCut{}};
-    cutAlongAxis(dexel, step.z(), originStep, &row, 1, chord);
+    cutAlongAxis(dexel, step.z(), originStep, &row, 1);
     return row.result;
 }
 
 void RevolutionPerpCutter::cutPieces(Dexel& dexel, const Vector3f& step, const Vector3f& originStep,
                                      RowPiece* pieces, std::size_t count) const {
-    RowChord chord;
     for (std::size_t p = 0; p < count;) {
         RowPiece& first = pieces[p];
-        if (!rowKeepsXY(first.start, step)) {
-            dexel.origin = first.origin;
-            first.result = Cutter::cutRow(dexel, first.start, step, originStep, first.rays, first.count);
-            ++p;
+        if (rowKeepsXY(first.start, step)) {
+            p += cutAlongAxis(dexel, step.z(), originStep, pieces + p, count - p);
             continue;
         }
-        // The pieces after it with its x and y bits keep them along the row
-        // as it does (they share the step): one walk cuts them all.
-        const float x = first.start[0], y = first.start[1];
-        std::size_t end = p + 1;
-        while (end < count && geom::sameBits(pieces[end].start[0], x) && geom::sameBits(pieces[end].start[1], y))
-            ++end;
-        chord.moveTo(first.start, ux, uy, radii.reach());
-        if (chord.beyond) {
-            for (std::size_t q = p; q < end; ++q) pieces[q].result = RowCut{};
-        } else {
-            cutAlongAxis(dexel, step.z(), originStep, pieces + p, end - p, chord);
-        }
-        p = end;
+        dexel.origin = first.origin;
+        first.result = Cutter::cutRow(dexel, first.start, step, originStep, first.rays, first.count);
+        ++p;
     }
 }
 
-void RevolutionPerpCutter::cutAlongAxis(Dexel& dexel, float stepZ, const Vector3f& originStep, RowPiece* pieces,
-                                        std::size_t count, RowChord& rowChord) const {
+std::size_t RevolutionPerpCutter::cutAlongAxis(Dexel& dexel, float stepZ, const Vector3f& originStep,
+                                               RowPiece* pieces, std::size_t count) const {
+    // The pieces after the first with its x and y bits keep them along the
+    // row as it does (they share the step): they share its chord.
+    const float ox = pieces[0].start.x(), oy = pieces[0].start.y();
+    auto sharesChord = [&](const RowPiece& piece) {
+        return geom::sameBits(piece.start[0], ox) && geom::sameBits(piece.start[1], oy);
+    };
     // The walk stores into the cursor and the rays' lists, any of which the
-    // compiler must take as possibly changing the chord or this cutter's
-    // fields: the walk works on copies of them, which stay in registers
-    // from the first piece to the last.
-    Chord chord = rowChord.chord;
-    DexelData::PieceEnds& ends = rowChord.ends;
-    const float low = wallLow, high = wallHigh, top = height, dirX = ux, dirY = uy;
+    // compiler must take as possibly changing this cutter's fields: the walk
+    // works on copies of them, which stay in registers from the first piece
+    // to the last.
+    const float low = wallLow, high = wallHigh, top = height, dirX = ux, dirY = uy, reach = radii.reach();
     const float wallRadius = radii.wall().radius;
-    const float ox = rowChord.ox, oy = rowChord.oy;
-    // The ray is cut with the chord of its height; the cursor is left to
-    // the update (see ChordEnds).
-    auto cutRay = [&](DexelData& ray, float oz, const Vector3f& at) {
-        const bool wall = oz > low && oz <= high;
-        if (wall) {
-            // Along the wall every ray shares one chord: no lookup, no compare.
-            if (!chord.onWall) {
-                chord.aim(wallRadius, Normal2D{1.0f, 0.0f});
-                chord.onWall = true;
-            }
-        } else {
-            if (oz < 0.0f || oz > top) return false;
-            Normal2D m;
-            chord.aim(radii.at(oz, m), m);
-        }
-        if (!chord.hit) return false;
+    Chord chord;
+    chord.c = oy * dirX - ox * dirY;
+    chord.b = -(ox * dirX + oy * dirY);
+    std::size_t p = 0;
+    // Every radius r has r * r < reach * reach < c * c: each ray's
+    // r * r - c * c is negative and the ray is passed over.
+    if (chord.c * chord.c > reach * reach) {
+        do pieces[p].result = RowCut{};
+        while (++p < count && sharesChord(pieces[p]));
+        return p;
+    }
+    // The chord's ends in the piece frame, as the rays that share it pass
+    // them to the subtraction.
+    DexelData::PieceEnds ends;
+    // The ray is cut with the chord as it stands; the cursor is left to the
+    // update (see ChordEnds).
+    auto cutWithChord = [&](DexelData& ray, const Vector3f& at) {
         // The chord holds t1 < t2: the subtraction is never empty. The rays
         // that share it share its ends: each end's normal is worked out the
         // first time the update writes that end. The cursor's origin is set
@@ -218,27 +195,60 @@ void RevolutionPerpCutter::cutAlongAxis(Dexel& dexel, float stepZ, const Vector3
         return ray.update(chord.t1, chord.t2, ChordEnds{chord, ends, dexel, at, ox, oy, dirX, dirY}, dexel);
     };
     // Each piece as walkRow walks it, with no store into the cursor for the
-    // rays the update leaves as they are: most of them.
+    // rays the update leaves as they are: most of them. Along the wall every
+    // ray shares one chord: a run of such rays is walked with no lookup and
+    // no compare of the chord.
     const float dz = stepZ;
     const Vector3f cursorStep = originStep;
-    for (std::size_t p = 0; p < count; ++p) {
+    do {
         RowPiece& piece = pieces[p];
-        DexelData* const rays = piece.rays;
-        const std::size_t rayCount = piece.count;
+        DexelData* ray = piece.rays;
+        DexelData* const end = ray + piece.count;
         float oz = piece.start.z();
         Vector3f at = piece.origin;
         bool any = false, last = false;
-        for (std::size_t n = 0; n < rayCount; ++n) {
-            const bool changed = !rays[n].isEmpty() && cutRay(rays[n], oz, at);
+        auto onWall = [&]() { return oz > low && oz <= high; };
+        while (ray != end) {
+            if (onWall()) {
+                if (!chord.onWall) {
+                    chord.aim(wallRadius, Normal2D{1.0f, 0.0f});
+                    chord.onWall = true;
+                }
+                if (!chord.hit) {
+                    do {
+                        ++ray;
+                        oz += dz;
+                        at += cursorStep;
+                    } while (ray != end && onWall());
+                    last = false;
+                    continue;
+                }
+                do {
+                    const bool changed = !ray->isEmpty() && cutWithChord(*ray, at);
+                    any |= changed;
+                    last = changed;
+                    ++ray;
+                    oz += dz;
+                    at += cursorStep;
+                } while (ray != end && onWall());
+                continue;
+            }
+            bool changed = false;
+            if (!ray->isEmpty() && !(oz < 0.0f || oz > top)) {
+                Normal2D m;
+                chord.aim(radii.at(oz, m), m);
+                changed = chord.hit && cutWithChord(*ray, at);
+            }
             any |= changed;
             last = changed;
+            ++ray;
             oz += dz;
             at += cursorStep;
         }
         dexel.origin = at;
         piece.result = RowCut{any, last};
-    }
-    rowChord.chord = chord;
+    } while (++p < count && sharesChord(pieces[p]));
+    return p;
 }
 
 // ---------------------------------------------------------------------------

@@ -43,7 +43,7 @@ private:
     // What the last ray of a row along the axis gave: the row's distance c
     // from the axis and the foot b of that distance on the ray; the radius
     // and normal asked; the chord [t1, t2], whether it holds material to
-    // remove, and which of its ends' normals are worked out (in the row's
+    // remove, and which of its ends' normals are worked out (in the walk's
     // piece-frame ends).
     struct Chord {
         float c = 0.0f, b = 0.0f;
@@ -56,21 +56,11 @@ private:
         // holds them bit for bit.
         void aim(float radius, const Normal2D& m);
     };
-    // A row along the axis at (ox, oy), its chord, and the chord's ends in
-    // the piece frame, as the rays that share it pass them to the
-    // subtraction.
-    struct RowChord {
-        float ox = 0.0f, oy = 0.0f;
-        // Farther from the axis than any radius: no ray of the row is cut.
-        bool beyond = false;
-        Chord chord;
-        DexelData::PieceEnds ends;
-        void moveTo(const Eigen::Vector3f& start, float ux, float uy, float reach);
-    };
-    // Cuts the pieces of a row along the axis, each from its start's height
-    // on, stepping stepZ; the pieces share the chord's distance c.
-    void cutAlongAxis(Dexel& dexel, float stepZ, const Eigen::Vector3f& originStep, RowPiece* pieces,
-                      std::size_t count, RowChord& chord) const;
+    // Cuts pieces[0], and each piece after it that starts at its x and y
+    // (bit for bit), from its start's height on, stepping stepZ: the pieces
+    // share the chord's distance c. Returns how many pieces it cut.
+    std::size_t cutAlongAxis(Dexel& dexel, float stepZ, const Eigen::Vector3f& originStep, RowPiece* pieces,
+                             std::size_t count) const;
 
     const parametric::J2DProfileList& profile;
     float height;
