@@ -24,6 +24,7 @@
 #include "simulation/WorkPiece.h"
 #include "simulation/tools/AxisSweep.h"
 #include "simulation/tools/RevolutionCutters.h"
+#include "simulation/tools/RevolutionProfile.h"
 
 namespace {
 
@@ -108,6 +109,23 @@ RowCut rayByRay(const Cutter& cutter, Dexel& dexel, const Vector3f& start, const
         dexel.origin += originStep;
     }
     return result;
+}
+
+// The cutter's row walk over `own` against the same rays cut one by one on
+// `plain`, each from its cursor: the same report and the same bits.
+void expectRowAsPlainRays(const Cutter& cutter, Dexel& mineCursor, Dexel& plainCursor, const Vector3f& start,
+                          const Vector3f& step, const Vector3f& originStep, std::vector<DexelData>& own,
+                          std::vector<DexelData>& plain) {
+    const std::size_t count = own.size();
+    const RowCut mine = cutter.cutRow(mineCursor, start, step, originStep, own.data(), count);
+    const RowCut reference = rayByRay(cutter, plainCursor, start, step, originStep, plain.data(), count);
+    ASSERT_EQ(mine.any, reference.any);
+    ASSERT_EQ(mine.last, reference.last);
+    for (std::size_t n = 0; n < count; ++n) {
+        SCOPED_TRACE(n);
+        rowtest::expectSameRay(own[n], plain[n]);
+        if (::testing::Test::HasFailure()) return;
+    }
 }
 
 // One piece as cutPieces left it against its rays cut one by one on
@@ -211,17 +229,10 @@ void expectRowWalksAsPlainRays(Cutter& cutter, const std::vector<Vector3f>& dire
         a.direction = b.direction = Vector3f::UnitY();
         const Vector3f originStep(0.0f, 0.0f, 0.125f);
         cutter.setDirection(u);
-        const RowCut mine = cutter.cutRow(a, start, step, originStep, own.data(), count);
-        const RowCut reference = rayByRay(cutter, b, start, step, originStep, plain.data(), count);
         SCOPED_TRACE(testing::Message() << "row " << r << " u " << u.transpose() << " start " << start.transpose()
                                         << " step " << step.transpose());
-        ASSERT_EQ(mine.any, reference.any);
-        ASSERT_EQ(mine.last, reference.last);
-        for (std::size_t n = 0; n < count; ++n) {
-            SCOPED_TRACE(n);
-            rowtest::expectSameRay(own[n], plain[n]);
-            if (::testing::Test::HasFailure()) return;
-        }
+        expectRowAsPlainRays(cutter, a, b, start, step, originStep, own, plain);
+        if (::testing::Test::HasFailure()) return;
         Dexel cursor = a;
         cursor.origin = Vector3f(d.uniform(-2, 2), d.uniform(-2, 2), d.uniform(-2, 2));
         expectPiecesAsPlainRays(cutter, d, start, step, originStep, layouts, cursor, marks);
@@ -361,6 +372,71 @@ TEST(RowWalkDifferential, RevolutionPerpendicular) {
         for (const auto* e : profile) marks.insert(marks.end(), {e->p0.x, e->p0.y, e->p1.x, e->p1.y});
         SCOPED_TRACE(i);
         expectRowWalksAsPlainRays(cutter, kAcross, marks, seed++, 1000);
+    }
+}
+
+// Segments whose ends lie at the given heights, an ulp off them, or
+// anywhere, ascending or in any order.
+std::vector<Interval> layoutAt(Draw& d, const std::vector<float>& edges) {
+    std::vector<float> ends;
+    const std::size_t n = 2 * (1 + d.below(2));
+    for (std::size_t i = 0; i < n; ++i) {
+        const float e = d.chance(80) ? d.oneOf(edges) : d.uniform(-9.0f, 9.0f);
+        ends.push_back(d.chance(50) ? e : std::nextafter(e, d.chance(50) ? kInf : -kInf));
+    }
+    std::sort(ends.begin(), ends.end());
+    std::vector<Interval> out;
+    for (std::size_t i = 0; i < n; i += 2) out.emplace_back(ends[i], ends[i + 1]);
+    if (d.chance(20)) std::shuffle(out.begin(), out.end(), d.rng());
+    return out;
+}
+
+// Rows along the axis near the widest radius, through the arcs and up the
+// walls of ball- and bull-nosed tools, their segments ending at the rays'
+// chord ends, at the ends of the chord of the profile's reach, or an ulp
+// from either: the row walk against the rays cut one by one.
+TEST(RowWalkDifferential, RevolutionPerpendicularChordEnds) {
+    using revtest::J2DProfileList;
+    J2DProfileList ballNose, bullNose;
+    revtest::ballNose(ballNose, 2, 10);
+    revtest::bullNose(bullNose, 2, 0.5f, 10);
+    std::uint32_t seed = 115;
+    for (const J2DProfileList* profile : {&ballNose, &bullNose}) {
+        modifier::RevolutionPerpCutter cutter(*profile, 10.0f);
+        const float reach = modifier::ProfileRadii(*profile).reach();
+        Draw d(seed++);
+        for (int r = 0; r < 3000; ++r) {
+            const Vector3f u = d.oneOf(kAcross);
+            cutter.setDirection(u);
+            const float across = d.chance(30) ? d.oneOf(std::vector<float>{2.0f, reach, 0.0f})
+                                              : d.uniform(0.0f, reach);
+            const Vector3f start(d.uniform(-3.0f, 3.0f) * u.x() - across * u.y(),
+                                 d.uniform(-3.0f, 3.0f) * u.y() + across * u.x(), d.uniform(-0.5f, 2.5f));
+            const Vector3f step(0.0f, 0.0f, d.chance(50) ? d.uniform(0.01f, 0.3f) : -d.uniform(0.01f, 0.3f));
+            const float c = start.y() * u.x() - start.x() * u.y(), b = -(start.x() * u.x() + start.y() * u.y());
+            const std::size_t count = 1 + d.below(24);
+            std::vector<DexelData> own(count), plain(count);
+            float z = start.z();
+            for (std::size_t n = 0; n < count; ++n, z += step.z()) {
+                modifier::Normal2D m;
+                const float radius = modifier::getProfileRay(*profile, z, m);
+                std::vector<float> edges;
+                for (const float reachOf : {radius, reach}) {
+                    const float root = std::sqrt(reachOf * reachOf - c * c);
+                    edges.insert(edges.end(), {b - root, b + root});
+                }
+                const std::vector<Interval> segments = layoutAt(d, edges);
+                simtest::fill(own[n], segments);
+                simtest::fill(plain[n], segments);
+            }
+            Dexel a, ref;
+            a.color = ref.color = 3;
+            a.direction = ref.direction = Vector3f::UnitY();
+            SCOPED_TRACE(testing::Message() << "row " << r << " u " << u.transpose() << " start "
+                                            << start.transpose() << " step " << step.z());
+            expectRowAsPlainRays(cutter, a, ref, start, step, Vector3f(0.0f, 0.0f, 0.125f), own, plain);
+            if (::testing::Test::HasFailure()) return;
+        }
     }
 }
 
