@@ -130,9 +130,34 @@ JOBB::JOBB(const Eigen::Vector3f& centre, const Eigen::Vector3f& halfSizes)
     : orCenter(centre), center(centre), semiExt(halfSizes) {}
 
 void JOBB::transform(const Transform& T) {
+#if defined(__SSE2__)
+    // T's columns in registers: entry i of a product column is
+    // L(i, 0) * v[0] + (L(i, 1) * v[1] + L(i, 2) * v[2]), the two last terms
+    // first as Eigen's coefficient-wise product sums three; the centre adds
+    // the translation last. The fourth lanes are dropped.
+    const float* t = T.data();
+    const __m128 c0 = _mm_loadu_ps(t), c1 = _mm_loadu_ps(t + 4), c2 = _mm_loadu_ps(t + 8);
+    const auto apply = [&](const float* v) {
+        return _mm_add_ps(_mm_mul_ps(c0, _mm_set1_ps(v[0])),
+                          _mm_add_ps(_mm_mul_ps(c1, _mm_set1_ps(v[1])), _mm_mul_ps(c2, _mm_set1_ps(v[2]))));
+    };
+    // Three floats a column: the first two columns stored four wide, each
+    // fourth lane overwritten by the next column.
+    const auto store3 = [](float* out, __m128 v) {
+        _mm_storel_pi(reinterpret_cast<__m64*>(out), v);
+        _mm_store_ss(out + 2, _mm_movehl_ps(v, v));
+    };
+    float* r = rotation.data();
+    const __m128 r0 = apply(orRotation.data()), r1 = apply(orRotation.data() + 3), r2 = apply(orRotation.data() + 6);
+    _mm_storeu_ps(r, r0);
+    _mm_storeu_ps(r + 3, r1);
+    store3(r + 6, r2);
+    store3(center.data(), _mm_add_ps(apply(orCenter.data()), _mm_loadu_ps(t + 12)));
+#else
     const Eigen::Matrix3f L = T.linear();
     rotation = L * orRotation;
     center = L * orCenter + T.translation();
+#endif
 }
 
 bool JOBB::overlaps(const JOBB& other) const {
