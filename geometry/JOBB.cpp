@@ -1,8 +1,6 @@
 #include "geometry/JOBB.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "geometry/Float3Lanes.h"
 
 #include <cmath>
 #include <ostream>
@@ -143,16 +141,12 @@ void JOBB::transform(const Transform& T) {
     };
     // Three floats a column: the first two columns stored four wide, each
     // fourth lane overwritten by the next column.
-    const auto store3 = [](float* out, __m128 v) {
-        _mm_storel_pi(reinterpret_cast<__m64*>(out), v);
-        _mm_store_ss(out + 2, _mm_movehl_ps(v, v));
-    };
     float* r = rotation.data();
     const __m128 r0 = apply(orRotation.data()), r1 = apply(orRotation.data() + 3), r2 = apply(orRotation.data() + 6);
     _mm_storeu_ps(r, r0);
     _mm_storeu_ps(r + 3, r1);
-    store3(r + 6, r2);
-    store3(center.data(), _mm_add_ps(apply(orCenter.data()), _mm_loadu_ps(t + 12)));
+    geom::store3(r + 6, r2);
+    geom::store3(center.data(), _mm_add_ps(apply(orCenter.data()), _mm_loadu_ps(t + 12)));
 #else
     const Eigen::Matrix3f L = T.linear();
     rotation = L * orRotation;

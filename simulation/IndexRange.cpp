@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "geometry/Float3Lanes.h"
 #include "simulation/Lattice.h"
 #include "simulation/tools/Cutter.h"
 #include "simulation/DexelData.h"
@@ -96,17 +97,13 @@ void IndexRange::updateOriginAndDelta(const matrix::Transform& rel) {
     // column a is the piece's axis a in the cutters' frame, and the origin
     // sums them in the order below.
     const matrix::rigid_detail::Columns inv = matrix::rigid_detail::inverseColumns(rel.data());
-    float lanes[4];
-    _mm_storeu_ps(lanes, _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(inv.c[0], _mm_set1_ps(g[0])),
-                                                          _mm_mul_ps(inv.c[1], _mm_set1_ps(g[1]))),
-                                               _mm_mul_ps(inv.c[2], _mm_set1_ps(g[2]))),
-                                    inv.c[3]));
-    origin = Eigen::Vector3f(lanes[0], lanes[1], lanes[2]);
+    geom::store3(origin.data(), _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(inv.c[0], _mm_set1_ps(g[0])),
+                                                                  _mm_mul_ps(inv.c[1], _mm_set1_ps(g[1]))),
+                                                       _mm_mul_ps(inv.c[2], _mm_set1_ps(g[2]))),
+                                            inv.c[3]));
     for (int a = 0; a < 3; ++a) {
-        _mm_storeu_ps(lanes, inv.c[a]);
-        directions[a] = Eigen::Vector3f(lanes[0], lanes[1], lanes[2]);
-        _mm_storeu_ps(lanes, _mm_mul_ps(inv.c[a], _mm_set1_ps(spacing(a, a))));
-        steps[a] = Eigen::Vector3f(lanes[0], lanes[1], lanes[2]);
+        geom::store3(directions[a].data(), inv.c[a]);
+        geom::store3(steps[a].data(), _mm_mul_ps(inv.c[a], _mm_set1_ps(spacing(a, a))));
     }
 #else
     const Eigen::Matrix4f inv = matrix::rigidInverse(rel).matrix();
