@@ -1,8 +1,6 @@
 #include "geometry/JOBB.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "geometry/Float3Lanes.h"
 
 #include <cmath>
 #include <ostream>
@@ -130,9 +128,30 @@ JOBB::JOBB(const Eigen::Vector3f& centre, const Eigen::Vector3f& halfSizes)
     : orCenter(centre), center(centre), semiExt(halfSizes) {}
 
 void JOBB::transform(const Transform& T) {
+#if defined(__SSE2__)
+    // T's columns in registers: entry i of a product column is
+    // L(i, 0) * v[0] + (L(i, 1) * v[1] + L(i, 2) * v[2]), the two last terms
+    // first as Eigen's coefficient-wise product sums three; the centre adds
+    // the translation last. The fourth lanes are dropped.
+    const float* t = T.data();
+    const __m128 c0 = _mm_loadu_ps(t), c1 = _mm_loadu_ps(t + 4), c2 = _mm_loadu_ps(t + 8);
+    const auto apply = [&](const float* v) {
+        return _mm_add_ps(_mm_mul_ps(c0, _mm_set1_ps(v[0])),
+                          _mm_add_ps(_mm_mul_ps(c1, _mm_set1_ps(v[1])), _mm_mul_ps(c2, _mm_set1_ps(v[2]))));
+    };
+    // Three floats a column: the first two columns stored four wide, each
+    // fourth lane overwritten by the next column.
+    float* r = rotation.data();
+    const __m128 r0 = apply(orRotation.data()), r1 = apply(orRotation.data() + 3), r2 = apply(orRotation.data() + 6);
+    _mm_storeu_ps(r, r0);
+    _mm_storeu_ps(r + 3, r1);
+    geom::store3(r + 6, r2);
+    geom::store3(center.data(), _mm_add_ps(apply(orCenter.data()), _mm_loadu_ps(t + 12)));
+#else
     const Eigen::Matrix3f L = T.linear();
     rotation = L * orRotation;
     center = L * orCenter + T.translation();
+#endif
 }
 
 bool JOBB::overlaps(const JOBB& other) const {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "geometry/Float3Lanes.h"
 #include "simulation/Lattice.h"
 #include "simulation/tools/Cutter.h"
 #include "simulation/DexelData.h"
@@ -90,14 +91,29 @@ bool IndexRange::updateMinMax(const matrix::Transform&, const matrix::JOBB& box)
 }
 
 void IndexRange::updateOriginAndDelta(const matrix::Transform& rel) {
-    const Eigen::Matrix4f inv = matrix::rigidInverse(rel).matrix();
     const Eigen::Vector3f& g = piece->gridOrigin;
+#if defined(__SSE2__)
+    // The inverse's columns as rigidInverse makes them, kept in registers:
+    // column a is the piece's axis a in the cutters' frame, and the origin
+    // sums them in the order below.
+    const matrix::rigid_detail::Columns inv = matrix::rigid_detail::inverseColumns(rel.data());
+    geom::store3(origin.data(), _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(inv.c[0], _mm_set1_ps(g[0])),
+                                                                  _mm_mul_ps(inv.c[1], _mm_set1_ps(g[1]))),
+                                                       _mm_mul_ps(inv.c[2], _mm_set1_ps(g[2]))),
+                                            inv.c[3]));
+    for (int a = 0; a < 3; ++a) {
+        geom::store3(directions[a].data(), inv.c[a]);
+        geom::store3(steps[a].data(), _mm_mul_ps(inv.c[a], _mm_set1_ps(spacing(a, a))));
+    }
+#else
+    const Eigen::Matrix4f inv = matrix::rigidInverse(rel).matrix();
     for (int r = 0; r < 3; ++r) origin[r] = inv(r, 0) * g[0] + inv(r, 1) * g[1] + inv(r, 2) * g[2] + inv(r, 3);
     for (int a = 0; a < 3; ++a) {
         // Column a of R^T is row a of R: the piece's axis a in the cutters' frame.
         directions[a] = Eigen::Vector3f(inv(0, a), inv(1, a), inv(2, a));
         steps[a] = directions[a] * spacing(a, a);
     }
+#endif
 }
 
 template <int i, int j, int k>

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <random>
 #include <sstream>
 
@@ -44,6 +47,49 @@ double largestGap(const matrix::JOBB& A, const matrix::JOBB& B) {
         for (int j = 0; j < 3; ++j) tryAxis(ra.col(i).cross(rb.col(j)));
     }
     return gap;
+}
+
+// The same bits, a NaN matching any NaN (its sign and payload follow the
+// order in which the compiler hands the operands over).
+bool sameBits(float a, float b) {
+    if (std::isnan(a) && std::isnan(b)) return true;
+    std::uint32_t x, y;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x == y;
+}
+
+TEST(JOBBTransform, SameBitsAsTheEigenProducts) {
+    // Rotations, any matrices with zeros of both signs, tiny, huge and
+    // non-finite entries: the placed axes are L * orRotation and the placed
+    // centre L * orCenter + t, as Eigen's products give them.
+    std::mt19937 rng(4242);
+    const float specials[] = {0.0f, -0.0f, 1.0f, -1.0f, 1e-41f, 3e35f, std::numeric_limits<float>::infinity(),
+                              std::numeric_limits<float>::quiet_NaN()};
+    std::uniform_real_distribution<float> value(-400.0f, 400.0f), angle(-3.2f, 3.2f);
+    std::uniform_int_distribution<int> pick(0, 15);
+    for (int trial = 0; trial < 5000; ++trial) {
+        matrix::Transform T = matrix::Transform::Identity();
+        T.linear() = turn(angle(rng), Vector3f(value(rng), value(rng), value(rng)));
+        T.translation() = Vector3f(value(rng), value(rng), value(rng));
+        matrix::JOBB box(Vector3f(value(rng), value(rng), value(rng)), Vector3f(1, 2, 3));
+        box.orRotation = turn(angle(rng), Vector3f(value(rng), value(rng), value(rng)));
+        if (trial % 2) {
+            for (int n = 0; n < 16; ++n)
+                if (pick(rng) < 6) T.data()[n] = specials[pick(rng) % 8];
+            for (int n = 0; n < 9; ++n)
+                if (pick(rng) < 4) box.orRotation.data()[n] = specials[pick(rng) % 8];
+            if (pick(rng) < 4) box.orCenter[trial % 3] = specials[pick(rng) % 8];
+        }
+        const Matrix3f L = T.linear();
+        const Matrix3f rotation = L * box.orRotation;
+        const Vector3f center = L * box.orCenter + T.translation();
+        const Vector3f semiExt = box.semiExt;
+        box.transform(T);
+        for (int n = 0; n < 9; ++n) ASSERT_TRUE(sameBits(rotation.data()[n], box.rotation.data()[n])) << trial << " " << n;
+        for (int n = 0; n < 3; ++n) ASSERT_TRUE(sameBits(center[n], box.center[n])) << trial << " " << n;
+        EXPECT_EQ(semiExt, box.semiExt);
+    }
 }
 
 TEST(JOBB, CentredConstruction) {

@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
+#include <random>
 #include <set>
 #include <tuple>
 #include <vector>
 
+#include "RandomPose.h"
 #include "SimulationTestUtil.h"
+#include "simulation/RigidTransform.h"
 #include "simulation/tools/Cutter.h"
 #include "simulation/IndexRange.h"
 #include "simulation/WorkPiece.h"
@@ -122,6 +128,52 @@ TEST(IndexRange, RayGeometryInTheCuttersFrame) {
     EXPECT_EQ(r.directions[2], Eigen::Vector3f(0, 0, 1));
     EXPECT_EQ(r.steps[0], Eigen::Vector3f(0, -0.5f, 0));
     EXPECT_EQ(r.steps[2], Eigen::Vector3f(0, 0, 2));
+}
+
+// The same bits, a NaN matching any NaN.
+void expectSameBits(const Eigen::Vector3f& expected, const Eigen::Vector3f& actual, int trial) {
+    for (int n = 0; n < 3; ++n) {
+        if (std::isnan(expected[n]) && std::isnan(actual[n])) continue;
+        std::uint32_t e, a;
+        std::memcpy(&e, &expected[n], sizeof e);
+        std::memcpy(&a, &actual[n], sizeof a);
+        ASSERT_EQ(e, a) << "trial " << trial << ", component " << n;
+    }
+}
+
+TEST(IndexRange, RayGeometryIsThePlainSumsOfTheInverse) {
+    // Rigid poses near and far, and any entries at all: the origin is
+    // R^T g - R^T t summed entry by entry, the directions and steps the
+    // inverse's columns.
+    std::mt19937 rng(77);
+    const float specials[] = {0.0f, -0.0f, 1.0f, -1.0f, 1e-41f, 1e30f, -std::numeric_limits<float>::infinity(),
+                              std::numeric_limits<float>::quiet_NaN()};
+    std::uniform_real_distribution<float> coordinate(-500.0f, 500.0f);
+    std::uniform_int_distribution<int> pick(0, 15);
+    auto piece = unitPiece(9);
+    modifier::IndexRange& r = piece->indexRange;
+    for (int trial = 0; trial < 4000; ++trial) {
+        Transform rel = simtest::randomRotation(rng);
+        rel.translation() = Eigen::Vector3f(coordinate(rng), coordinate(rng), coordinate(rng));
+        piece->gridOrigin = Eigen::Vector3f(coordinate(rng), coordinate(rng), coordinate(rng));
+        r.spacing = Eigen::Vector3f(coordinate(rng), coordinate(rng), coordinate(rng)).asDiagonal();
+        if (trial % 2) {
+            for (int n = 0; n < 16; ++n)
+                if (pick(rng) < 8) rel.data()[n] = specials[pick(rng) % 8];
+            if (trial % 3 == 0) piece->gridOrigin[trial % 3] = specials[pick(rng) % 8];
+        }
+        r.updateOriginAndDelta(rel);
+        const Eigen::Matrix4f inv = matrix::rigidInverse(rel).matrix();
+        const Eigen::Vector3f& g = piece->gridOrigin;
+        Eigen::Vector3f origin;
+        for (int i = 0; i < 3; ++i) origin[i] = inv(i, 0) * g[0] + inv(i, 1) * g[1] + inv(i, 2) * g[2] + inv(i, 3);
+        expectSameBits(origin, r.origin, trial);
+        for (int a = 0; a < 3; ++a) {
+            const Eigen::Vector3f direction(inv(0, a), inv(1, a), inv(2, a));
+            expectSameBits(direction, r.directions[a], trial);
+            expectSameBits(direction * r.spacing(a, a), r.steps[a], trial);
+        }
+    }
 }
 
 TEST(WorkPieceCut, CoveringBoxVisitsEveryInnerRayOnceInFamilyOrder) {

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "geometry/Color.h"
@@ -10,6 +14,7 @@
 #include "simulation/tools/Tool.h"
 #include "simulation/WorkPiece.h"
 #include "simulation/WorkSpace.h"
+#include "RandomPose.h"
 #include "SimulationTestUtil.h"
 
 namespace {
@@ -115,6 +120,76 @@ TEST(RelativeTransform, ToolPoseInThePieceFrame) {
     matrix::getRelativeTransform(out, general, general);
     EXPECT_LT((out.matrix() - Eigen::Matrix4f::Identity()).cwiseAbs().maxCoeff(), 1e-5f);
     EXPECT_EQ(out.matrix().row(3), Eigen::RowVector4f(0, 0, 0, 1));
+}
+
+// The inverse and the relative pose as plain sums, entry by entry, in the
+// order the library's forms promise.
+Eigen::Matrix4f plainInverse(const Eigen::Matrix4f& m) {
+    Eigen::Matrix4f inv;
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) inv(i, j) = m(j, i);
+        inv(i, 3) = -(m(0, i) * m(0, 3) + m(1, i) * m(1, 3) + m(2, i) * m(2, 3));
+    }
+    inv.row(3) << 0.0f, 0.0f, 0.0f, 1.0f;
+    return inv;
+}
+
+Eigen::Matrix4f plainRelative(const Eigen::Matrix4f& a, const Eigen::Matrix4f& b) {
+    const Eigen::Matrix4f inv = plainInverse(b);
+    Eigen::Matrix4f r;
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 4; ++i)
+            r(i, j) = inv(i, 0) * a(0, j) + inv(i, 1) * a(1, j) + inv(i, 2) * a(2, j) + inv(i, 3) * a(3, j);
+    return r;
+}
+
+// Every entry with the same bits; a NaN matches any NaN (its sign and payload
+// follow the order in which the compiler hands the operands over).
+void expectSameBits(const Eigen::Matrix4f& expected, const Transform& actual, int trial) {
+    for (int n = 0; n < 16; ++n) {
+        if (std::isnan(expected.data()[n]) && std::isnan(actual.data()[n])) continue;
+        std::uint32_t e, a;
+        std::memcpy(&e, expected.data() + n, sizeof e);
+        std::memcpy(&a, actual.data() + n, sizeof a);
+        ASSERT_EQ(e, a) << "trial " << trial << ", entry " << n;
+    }
+}
+
+TEST(RelativeTransform, SameBitsAsThePlainSums) {
+    // Rigid poses far from and near the origin, and matrices of any entries:
+    // zeros of both signs, tiny and huge values, infinities and NaN, rows
+    // other than 0, 0, 0, 1.
+    std::mt19937 rng(20261218);
+    const float specials[] = {0.0f, -0.0f, 1.0f, -1.0f, 1e-41f, -3e-39f, 1e30f, -7e25f,
+                              std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                              std::numeric_limits<float>::quiet_NaN(), 0.5f};
+    std::uniform_real_distribution<float> coordinate(-300.0f, 300.0f);
+    std::uniform_int_distribution<int> pick(0, 2 * static_cast<int>(std::size(specials)) - 1);
+    auto randomMatrix = [&](int kind) {
+        Transform t = simtest::randomRotation(rng);
+        t.translation() = Eigen::Vector3f(coordinate(rng), coordinate(rng), coordinate(rng));
+        if (kind == 1) t.translation() *= 1e4f;
+        if (kind == 2) {
+            for (int n = 0; n < 16; ++n) {
+                const int k = pick(rng);
+                if (k < static_cast<int>(std::size(specials))) t.data()[n] = specials[k];
+            }
+        }
+        return t;
+    };
+    for (int trial = 0; trial < 6000; ++trial) {
+        const Transform a = randomMatrix(trial % 3), b = randomMatrix((trial / 3) % 3);
+        expectSameBits(plainInverse(b.matrix()), matrix::rigidInverse(b), trial);
+        Transform out;
+        matrix::getRelativeTransform(out, a, b);
+        expectSameBits(plainRelative(a.matrix(), b.matrix()), out, trial);
+        // The result may overwrite either operand.
+        Transform first = a, second = b;
+        matrix::getRelativeTransform(first, first, b);
+        expectSameBits(plainRelative(a.matrix(), b.matrix()), first, trial);
+        matrix::getRelativeTransform(second, a, second);
+        expectSameBits(plainRelative(a.matrix(), b.matrix()), second, trial);
+    }
 }
 
 class WorkSpaceTest : public ::testing::Test {
