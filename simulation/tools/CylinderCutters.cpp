@@ -139,8 +139,11 @@ void CylinderParallelCutter::RowNodes::build(const CylinderParallelCutter& cutte
     built = true;
 }
 
-RowCut CylinderParallelCutter::cutAlongY(Dexel& dexel, const RowPiece& piece, const Eigen::Vector3f& step,
-                                         const Eigen::Vector3f& originStep, RowNodes& row) const {
+// Inline: every piece of a row along y comes through here.
+[[gnu::always_inline]] inline RowCut CylinderParallelCutter::cutAlongY(Dexel& dexel, const RowPiece& piece,
+                                                                       const Eigen::Vector3f& step,
+                                                                       const Eigen::Vector3f& originStep,
+                                                                       RowNodes& row) const {
     const Eigen::Vector3f& start = piece.start;
     // x and z keep their bits along the row (a negative z aside, whose sign
     // the first step would change); y decides whether a ray is inside.
@@ -177,12 +180,15 @@ RowCut CylinderParallelCutter::cutRow(Dexel& dexel, const Eigen::Vector3f& start
 
 void CylinderParallelCutter::cutPieces(Dexel& dexel, const Eigen::Vector3f& step, const Eigen::Vector3f& originStep,
                                        RowPiece* pieces, std::size_t count) const {
+    // Locals: the cursor's stores cannot then be taken as changing them,
+    // and the tests on the steps alone are made once for all pieces.
+    const Eigen::Vector3f rowStep = step, cursorStep = originStep;
     RowNodes row;
     cutEachPiece(dexel, pieces, count, [&](RowPiece& piece) {
         // A piece outside the radius by its x alone misses whichever way
         // cutAlongY would walk it.
-        if (rowOutside(piece.start, step)) return RowCut{};
-        return cutAlongY(dexel, piece, step, originStep, row);
+        if (rowOutside(piece.start, rowStep)) return RowCut{};
+        return cutAlongY(dexel, piece, rowStep, cursorStep, row);
     });
 }
 
