@@ -102,11 +102,11 @@ template <typename Along, typename CutRay>
                                                      const Along step, const Eigen::Vector3f originStep,
                                                      CutRay cutRay) {
     Eigen::Vector3f origin = piece.origin;
-    DexelData* const rays = piece.rays;
+    DexelData* const end = piece.rays + piece.count;
     bool any = false, last = false;
-    for (std::size_t n = 0; n < piece.count; ++n) {
+    for (DexelData* ray = piece.rays; ray != end; ++ray) {
         bool changed = false;
-        if (!rays[n].isEmpty()) changed = cutRay(rays[n], along, origin);
+        if (!ray->isEmpty()) changed = cutRay(*ray, along, origin);
         any |= changed;
         last = changed;
         along += step;
