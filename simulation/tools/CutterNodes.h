@@ -90,21 +90,23 @@ void cutEachPiece(Dexel& dexel, RowPiece* pieces, std::size_t count, CutPiece cu
 }
 
 // Walks one piece's rays as walkRow does, for a cutter that writes the
-// cursor itself, and only for the rays it updates: cutRay(ray, o, origin)
-// cuts the non-empty ray starting at o whose cursor origin is `origin`, and
-// tells whether it changed. The steps come by value: the walk's stores
-// cannot then be taken as changing them. The cursor's origin is left at the
-// one after the piece's last ray. Always inline: a call per piece costs as
-// much as its rays.
-template <typename CutRay>
-[[gnu::always_inline]] inline RowCut walkPieceLazily(Dexel& dexel, const RowPiece& piece, const Eigen::Vector3f step,
-                                                     const Eigen::Vector3f originStep, CutRay cutRay) {
-    Eigen::Vector3f along = piece.start, origin = piece.origin;
-    DexelData* const rays = piece.rays;
+// cursor itself, and only for the rays it updates: `along` places the
+// piece's first ray (its start, or the one coordinate in which the rays of a
+// row differ) and grows by `step`; cutRay(ray, along, origin) cuts the
+// non-empty ray whose cursor origin is `origin`, and tells whether it
+// changed. The steps come by value: the walk's stores cannot then be taken
+// as changing them. The cursor's origin is left at the one after the piece's
+// last ray. Always inline: a call per piece costs as much as its rays.
+template <typename Along, typename CutRay>
+[[gnu::always_inline]] inline RowCut walkPieceLazily(Dexel& dexel, const RowPiece& piece, Along along,
+                                                     const Along step, const Eigen::Vector3f originStep,
+                                                     CutRay cutRay) {
+    Eigen::Vector3f origin = piece.origin;
+    DexelData* const end = piece.rays + piece.count;
     bool any = false, last = false;
-    for (std::size_t n = 0; n < piece.count; ++n) {
+    for (DexelData* ray = piece.rays; ray != end; ++ray) {
         bool changed = false;
-        if (!rays[n].isEmpty()) changed = cutRay(rays[n], along, origin);
+        if (!ray->isEmpty()) changed = cutRay(*ray, along, origin);
         any |= changed;
         last = changed;
         along += step;
@@ -112,6 +114,13 @@ template <typename CutRay>
     }
     dexel.origin = origin;
     return RowCut{any, last};
+}
+
+// As above, the rays placed by their starts from the piece's own.
+template <typename CutRay>
+[[gnu::always_inline]] inline RowCut walkPieceLazily(Dexel& dexel, const RowPiece& piece, const Eigen::Vector3f step,
+                                                     const Eigen::Vector3f originStep, CutRay cutRay) {
+    return walkPieceLazily(dexel, piece, Eigen::Vector3f(piece.start), step, originStep, cutRay);
 }
 
 // Cuts the pieces of a row along a tool's axis for Cutter::cutPieces: a piece

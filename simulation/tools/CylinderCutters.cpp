@@ -56,21 +56,24 @@ inline void CylinderPerpCutter::RowChord::moveTo(const CylinderPerpCutter& cutte
 }
 
 // Inline: the pieces of every row along the axis come through here.
-inline RowCut CylinderPerpCutter::cutAlongAxis(Dexel& dexel, const Eigen::Vector3f& start, float stepZ,
-                                               const Eigen::Vector3f& origin, const Eigen::Vector3f& originStep,
-                                               DexelData* rays, std::size_t count, RowChord& chord) const {
+inline RowCut CylinderPerpCutter::cutAlongAxis(Dexel& dexel, const RowPiece& piece, float stepZ,
+                                               const Eigen::Vector3f& originStep, RowChord& chord) const {
     if (!chord.hit) return RowCut{};
     const float t1 = chord.t1, t2 = chord.t2;
     const float low = bottom, high = height;
-    return walkRow(dexel, origin, originStep, rays, count, start[2], stepZ, [&](float z) {
+    const Eigen::Vector3f& start = piece.start;
+    return walkPieceLazily(dexel, piece, start[2], stepZ, originStep,
+                           [&](DexelData& ray, float z, const Eigen::Vector3f& origin) {
         if (z < low || z > high) return false;
         // The wall nodes, worked out for the first ray that loses material;
         // from then on the update itself settles the rays that do not.
         if (!chord.nodes) {
-            if (!dexel.data->wouldChange(t1, t2)) return false;
+            if (!ray.wouldChange(t1, t2)) return false;
             chord.wall = RowEnds(IntervalNodes(wallBound(t1, start, ux, uy, r), wallBound(t2, start, ux, uy, r)), dexel);
             chord.nodes = true;
         }
+        dexel.data = &ray;
+        dexel.origin = origin;
         return chord.wall.remove(dexel);
     });
 }
@@ -80,7 +83,8 @@ RowCut CylinderPerpCutter::cutRow(Dexel& dexel, const Eigen::Vector3f& start, co
     if (!rowKeepsXY(start, step)) return Cutter::cutRow(dexel, start, step, originStep, rays, count);
     RowChord chord;
     chord.moveTo(*this, start);
-    return cutAlongAxis(dexel, start, step[2], dexel.origin, originStep, rays, count, chord);
+    const RowPiece piece{start, dexel.origin, rays, count, RowCut{}};
+    return cutAlongAxis(dexel, piece, step[2], originStep, chord);
 }
 
 void CylinderPerpCutter::cutPieces(Dexel& dexel, const Eigen::Vector3f& step, const Eigen::Vector3f& originStep,
@@ -92,9 +96,7 @@ void CylinderPerpCutter::cutPieces(Dexel& dexel, const Eigen::Vector3f& step, co
     cutPiecesAlongAxis(
         *this, dexel, rowStep, cursorStep, pieces, count,
         [&](const Eigen::Vector3f& start) { chord.moveTo(*this, start); },
-        [&](RowPiece& piece) {
-            return cutAlongAxis(dexel, piece.start, stepZ, piece.origin, cursorStep, piece.rays, piece.count, chord);
-        });
+        [&](RowPiece& piece) { return cutAlongAxis(dexel, piece, stepZ, cursorStep, chord); });
 }
 
 // Inline: the row walk asks it for every row along y.
@@ -137,8 +139,11 @@ void CylinderParallelCutter::RowNodes::build(const CylinderParallelCutter& cutte
     built = true;
 }
 
-RowCut CylinderParallelCutter::cutAlongY(Dexel& dexel, const RowPiece& piece, const Eigen::Vector3f& step,
-                                         const Eigen::Vector3f& originStep, RowNodes& row) const {
+// Inline: every piece of a row along y comes through here.
+[[gnu::always_inline]] inline RowCut CylinderParallelCutter::cutAlongY(Dexel& dexel, const RowPiece& piece,
+                                                                       const Eigen::Vector3f& step,
+                                                                       const Eigen::Vector3f& originStep,
+                                                                       RowNodes& row) const {
     const Eigen::Vector3f& start = piece.start;
     // x and z keep their bits along the row (a negative z aside, whose sign
     // the first step would change); y decides whether a ray is inside.
@@ -152,12 +157,15 @@ RowCut CylinderParallelCutter::cutAlongY(Dexel& dexel, const RowPiece& piece, co
     heightsAt(oz, lowT, highT);
     // Most rays inside keep what earlier steps left: until the ends are
     // built those are settled before building them, then by the update.
-    return walkRow(dexel, piece.origin, originStep, piece.rays, piece.count, start[1], step[1], [&](float y) {
+    return walkPieceLazily(dexel, piece, start[1], step[1], originStep,
+                           [&](DexelData& ray, float y, const Eigen::Vector3f& origin) {
         if (x2 + y * y > r2) return false;
         if (!row.holds(oz)) {
-            if (!dexel.data->wouldChange(lowT, highT)) return false;
+            if (!ray.wouldChange(lowT, highT)) return false;
             row.build(*this, oz, dexel);
         }
+        dexel.data = &ray;
+        dexel.origin = origin;
         return row.ends.remove(dexel);
     });
 }
@@ -172,12 +180,15 @@ RowCut CylinderParallelCutter::cutRow(Dexel& dexel, const Eigen::Vector3f& start
 
 void CylinderParallelCutter::cutPieces(Dexel& dexel, const Eigen::Vector3f& step, const Eigen::Vector3f& originStep,
                                        RowPiece* pieces, std::size_t count) const {
+    // Locals: the cursor's stores cannot then be taken as changing them,
+    // and the tests on the steps alone are made once for all pieces.
+    const Eigen::Vector3f rowStep = step, cursorStep = originStep;
     RowNodes row;
     cutEachPiece(dexel, pieces, count, [&](RowPiece& piece) {
         // A piece outside the radius by its x alone misses whichever way
         // cutAlongY would walk it.
-        if (rowOutside(piece.start, step)) return RowCut{};
-        return cutAlongY(dexel, piece, step, originStep, row);
+        if (rowOutside(piece.start, rowStep)) return RowCut{};
+        return cutAlongY(dexel, piece, rowStep, cursorStep, row);
     });
 }
 

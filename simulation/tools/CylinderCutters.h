@@ -54,9 +54,11 @@ private:
         RowEnds wall;
         void moveTo(const CylinderPerpCutter& cutter, const Eigen::Vector3f& start);
     };
-    // `origin`: the cursor's origin for the row's first ray.
-    RowCut cutAlongAxis(Dexel& dexel, const Eigen::Vector3f& start, float stepZ, const Eigen::Vector3f& origin,
-                        const Eigen::Vector3f& originStep, DexelData* rays, std::size_t count, RowChord& chord) const;
+    // The piece's rays, its start keeping its x and y along the row (see
+    // rowKeepsXY), with the chord placed at that start. The cursor is
+    // written only for the rays handed to the update.
+    RowCut cutAlongAxis(Dexel& dexel, const RowPiece& piece, float stepZ, const Eigen::Vector3f& originStep,
+                        RowChord& chord) const;
 };
 
 class CylinderParallelCutter : public Cutter {
