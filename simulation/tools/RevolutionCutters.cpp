@@ -83,7 +83,9 @@ void RevolutionPerpCutter::setDirection(const Vector3f& u) {
     uy = u.y();
 }
 
-bool RevolutionPerpCutter::cut(Dexel& dexel, const Vector3f& o) const {
+bool RevolutionPerpCutter::cut(Dexel& dexel, const Vector3f& o) const { return cutRay(dexel, o); }
+
+inline bool RevolutionPerpCutter::cutRay(Dexel& dexel, const Vector3f& o) const {
     const float ox = o.x(), oy = o.y(), oz = o.z();
     if (oz < 0.0f || oz > height) return false;
     const float c = oy * ux - ox * uy;  // the ray's signed distance from the axis
@@ -117,10 +119,15 @@ inline void RevolutionPerpCutter::Chord::aim(float radius, const Normal2D& m) {
 
 RowCut RevolutionPerpCutter::cutRow(Dexel& dexel, const Vector3f& start, const Vector3f& step,
                                     const Vector3f& originStep, DexelData* rays, std::size_t count) const {
-    if (!rowKeepsXY(start, step)) return Cutter::cutRow(dexel, start, step, originStep, rays, count);
+    if (!rowKeepsXY(start, step)) return cutRayByRay(dexel, start, step, originStep, rays, count);
     RowPiece row{start, dexel.origin, rays, count, RowCut{}};
     cutAlongAxis(dexel, step.z(), originStep, &row, 1);
     return row.result;
+}
+
+inline RowCut RevolutionPerpCutter::cutRayByRay(Dexel& dexel, const Vector3f& start, const Vector3f& step,
+                                                const Vector3f& originStep, DexelData* rays, std::size_t count) const {
+    return walkRow(dexel, originStep, rays, count, start, step, [&](const Vector3f& o) { return cutRay(dexel, o); });
 }
 
 void RevolutionPerpCutter::cutPieces(Dexel& dexel, const Vector3f& step, const Vector3f& originStep,
@@ -132,7 +139,7 @@ void RevolutionPerpCutter::cutPieces(Dexel& dexel, const Vector3f& step, const V
             continue;
         }
         dexel.origin = first.origin;
-        first.result = Cutter::cutRow(dexel, first.start, step, originStep, first.rays, first.count);
+        first.result = cutRayByRay(dexel, first.start, step, originStep, first.rays, first.count);
         ++p;
     }
 }

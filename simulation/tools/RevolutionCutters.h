@@ -40,6 +40,13 @@ public:
     void setDirection(const Eigen::Vector3f& u) override;
 
 private:
+    // cut(), for the row walks too.
+    bool cutRay(Dexel& dexel, const Eigen::Vector3f& o) const;
+    // A row that does not keep its x and y: as Cutter::cutRow walks it (this
+    // cutter passes no row over), its rays cut without a call through the
+    // vtable apiece.
+    RowCut cutRayByRay(Dexel& dexel, const Eigen::Vector3f& start, const Eigen::Vector3f& step,
+                       const Eigen::Vector3f& originStep, DexelData* rays, std::size_t count) const;
     // What the last ray of a row along the axis gave: the row's distance c
     // from the axis and the foot b of that distance on the ray; the radius
     // and normal asked; the chord [t1, t2], whether it holds material to
