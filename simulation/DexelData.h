@@ -339,9 +339,15 @@ inline DexelData::LastCut DexelData::lastCut(float lo, float up, float lowT, flo
 
 inline DexelSegment** DexelData::findCut(float lowT, float highT, LastCut& cut) {
     DexelSegment** link = &head_;
-    while (DexelSegment* s = *link) {
+    DexelSegment* s = head_;
+    if (!s) {
+        cut = LastCut::None;
+        return link;
+    }
+    for (;;) {
         const float lo = s->m_lower.height, up = s->m_upper.height;
-        if (!s->next) {
+        DexelSegment* const next = s->next;
+        if (!next) {
             cut = lastCut(lo, up, lowT, highT);
             return link;
         }
@@ -350,9 +356,8 @@ inline DexelSegment** DexelData::findCut(float lowT, float highT, LastCut& cut) 
             return link;
         }
         link = &s->next;
+        s = next;
     }
-    cut = LastCut::None;
-    return link;
 }
 
 inline bool DexelData::update(const PieceEnds& ends, const Dexel& dexel) {
