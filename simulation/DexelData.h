@@ -232,6 +232,15 @@ private:
     // As updateFrom, `link` being the first segment the interval changes.
     template <typename Ends>
     static bool rewriteFrom(DexelSegment** link, float lowT, float highT, Ends& ends, const Dexel& dexel);
+    // What update does to the ray's last segment: nothing, a trim of its
+    // upper or lower end in place, or the rewrite from it (a drop or a split).
+    enum class LastCut { None, TrimUpper, TrimLower, Rewrite };
+    static LastCut lastCut(float lo, float up, float lowT, float highT);
+    // The link of the first segment the interval [lowT, highT] changes, with
+    // the ray's last segment (the only one of most rays) sorted by lastCut in
+    // the same pass over its heights; `cut` is None when no segment changes,
+    // Rewrite for a changed segment that is not the last.
+    DexelSegment** findCut(float lowT, float highT, LastCut& cut);
     // update(ends, dexel) from the first segment the interval changes.
     static bool updateAt(DexelSegment** link, const PieceEnds& ends, const Dexel& dexel);
     // Writes a new end of a cut: the height and piece-frame normal given,
@@ -315,43 +324,67 @@ inline void DexelData::placeEnd(DexelNode& to, float height, const Eigen::Vector
     to.color = dexel.color;
 }
 
+inline DexelData::LastCut DexelData::lastCut(float lo, float up, float lowT, float highT) {
+    // The cases of changesSegment, each split where a trim of one end parts
+    // from a drop or a split; an unordered pair changes nothing.
+    if (lo > lowT) {
+        if (!(lo <= highT)) return LastCut::None;
+        if (up >= highT) return LastCut::TrimLower;
+        return up < highT ? LastCut::Rewrite : LastCut::None;
+    }
+    if (!(lo <= lowT) || !(up > lowT)) return LastCut::None;
+    if (up < highT) return LastCut::TrimUpper;
+    return up >= highT ? LastCut::Rewrite : LastCut::None;
+}
+
+inline DexelSegment** DexelData::findCut(float lowT, float highT, LastCut& cut) {
+    DexelSegment** link = &head_;
+    DexelSegment* s = head_;
+    if (!s) {
+        cut = LastCut::None;
+        return link;
+    }
+    for (;;) {
+        const float lo = s->m_lower.height, up = s->m_upper.height;
+        DexelSegment* const next = s->next;
+        if (!next) {
+            cut = lastCut(lo, up, lowT, highT);
+            return link;
+        }
+        if (changesSegment(lo, up, lowT, highT)) {
+            cut = LastCut::Rewrite;
+            return link;
+        }
+        link = &s->next;
+        s = next;
+    }
+}
+
 inline bool DexelData::update(const PieceEnds& ends, const Dexel& dexel) {
-    DexelSegment** link = firstChange(&head_, ends.low, ends.high);
-    DexelSegment* s = *link;
-    if (!s) return false;
+    LastCut cut;
+    DexelSegment** link = findCut(ends.low, ends.high, cut);
     // Most changes trim the ray's last segment from below or from above:
     // one end rewritten in place, and no segment after it to walk.
-    if (!s->next) {
-        const float lo = s->m_lower.height, up = s->m_upper.height;
-        if (lo <= ends.low && up > ends.low && up < ends.high) {
-            placeEnd(s->m_upper, ends.low, ends.lowNormal, dexel);
-            return true;
-        }
-        if (lo > ends.low && lo <= ends.high && up >= ends.high) {
-            placeEnd(s->m_lower, ends.high, ends.highNormal, dexel);
-            return true;
-        }
+    switch (cut) {
+        case LastCut::None: return false;
+        case LastCut::TrimUpper: placeEnd((*link)->m_upper, ends.low, ends.lowNormal, dexel); return true;
+        case LastCut::TrimLower: placeEnd((*link)->m_lower, ends.high, ends.highNormal, dexel); return true;
+        case LastCut::Rewrite: break;
     }
     return updateAt(link, ends, dexel);
 }
 
 template <typename PieceNormals>
 inline bool DexelData::update(float low, float high, PieceNormals&& normals, const Dexel& dexel) {
-    DexelSegment** link = firstChange(&head_, low, high);
-    DexelSegment* s = *link;
-    if (!s) return false;
+    LastCut cut;
+    DexelSegment** link = findCut(low, high, cut);
     // The trims in place of update(PieceEnds), each asking for the normal of
     // the end it writes only.
-    if (!s->next) {
-        const float lo = s->m_lower.height, up = s->m_upper.height;
-        if (lo <= low && up > low && up < high) {
-            placeEnd(s->m_upper, low, normals.entry(), dexel);
-            return true;
-        }
-        if (lo > low && lo <= high && up >= high) {
-            placeEnd(s->m_lower, high, normals.exit(), dexel);
-            return true;
-        }
+    switch (cut) {
+        case LastCut::None: return false;
+        case LastCut::TrimUpper: placeEnd((*link)->m_upper, low, normals.entry(), dexel); return true;
+        case LastCut::TrimLower: placeEnd((*link)->m_lower, high, normals.exit(), dexel); return true;
+        case LastCut::Rewrite: break;
     }
     PieceEnds ends;
     ends.low = low;
