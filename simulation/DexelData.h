@@ -315,21 +315,19 @@ inline Eigen::Vector3f turnToPiece(const Eigen::Matrix3f& r, const Eigen::Vector
     return out;
 }
 
-// The offset -(p . normal) of the face through the point p = lift + origin,
-// summed in component order.
-inline float liftedOffset(const Eigen::Vector3f& lift, const Eigen::Vector3f& normal, const Eigen::Vector3f& origin) {
-    Eigen::Vector3f p;
-    for (int i = 0; i < 3; ++i) p[i] = lift[i] + origin[i];
+// The offset -(p . normal) of the face through the point p, summed in
+// component order.
+inline float offsetThrough(const Eigen::Vector3f& p, const Eigen::Vector3f& normal) {
     return -(p[0] * normal[0] + p[1] * normal[1] + p[2] * normal[2]);
 }
 
-// The offset -(p . normal) of the face through the point p at `height` on
-// the ray origin + axis * height.
+// The offset of the face through the point at `height` on the ray
+// origin + axis * height.
 inline float planeOffset(float height, const Eigen::Vector3f& normal, const Eigen::Vector3f& axis,
                          const Eigen::Vector3f& origin) {
-    Eigen::Vector3f lift;
-    for (int i = 0; i < 3; ++i) lift[i] = axis[i] * height;
-    return liftedOffset(lift, normal, origin);
+    Eigen::Vector3f p;
+    for (int i = 0; i < 3; ++i) p[i] = axis[i] * height + origin[i];
+    return offsetThrough(p, normal);
 }
 
 // One end of a cut as the rays of one axis write it: its height, its normal
@@ -348,7 +346,9 @@ struct EndFace {
     void place(DexelNode& to, const Eigen::Vector3f& origin, ColorId color) const {
         to.height = height;
         to.normal = normal;
-        to.d = liftedOffset(lift, normal, origin);
+        Eigen::Vector3f p;
+        for (int i = 0; i < 3; ++i) p[i] = lift[i] + origin[i];
+        to.d = offsetThrough(p, normal);
         to.color = color;
     }
 };
