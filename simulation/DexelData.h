@@ -101,6 +101,13 @@ public:
     // node or reads the cursor, so a cutter may set the cursor's origin there.
     template <typename PieceNormals>
     bool update(float low, float high, PieceNormals&& normals, const Dexel& dexel);
+    // As update(low, high, normals, dexel), the trims in place of the ray's
+    // last segment written by trims.upper(node) (its upper end cut to low)
+    // and trims.lower(node) (its lower end cut to high), each as that update
+    // writes the node: for a cutter that writes the same ends into many rays
+    // from parts it works out once (see EndFace).
+    template <typename PieceNormals, typename Trims>
+    bool update(float low, float high, PieceNormals&& normals, Trims&& trims, const Dexel& dexel);
     // Whether update with an interval of these heights would change the ray,
     // whatever its normals: a cutter asks before it works out the normals.
     bool wouldChange(float entryHeight, float exitHeight) const;
@@ -308,14 +315,43 @@ inline Eigen::Vector3f turnToPiece(const Eigen::Matrix3f& r, const Eigen::Vector
     return out;
 }
 
-// The offset -(p . normal) of the face through the point p at `height` on
-// the ray origin + axis * height, summed in component order.
+// The offset -(p . normal) of the face through the point p, summed in
+// component order.
+inline float offsetThrough(const Eigen::Vector3f& p, const Eigen::Vector3f& normal) {
+    return -(p[0] * normal[0] + p[1] * normal[1] + p[2] * normal[2]);
+}
+
+// The offset of the face through the point at `height` on the ray
+// origin + axis * height.
 inline float planeOffset(float height, const Eigen::Vector3f& normal, const Eigen::Vector3f& axis,
                          const Eigen::Vector3f& origin) {
     Eigen::Vector3f p;
     for (int i = 0; i < 3; ++i) p[i] = axis[i] * height + origin[i];
-    return -(p[0] * normal[0] + p[1] * normal[1] + p[2] * normal[2]);
+    return offsetThrough(p, normal);
 }
+
+// One end of a cut as the rays of one axis write it: its height, its normal
+// in the piece frame and the part axis * height of its point, which each ray
+// adds its own origin to.
+struct EndFace {
+    float height = 0.0f;
+    Eigen::Vector3f normal = Eigen::Vector3f::Zero(), lift = Eigen::Vector3f::Zero();
+    void aim(float h, const Eigen::Vector3f& n, const Eigen::Vector3f& axis) {
+        height = h;
+        normal = n;
+        for (int i = 0; i < 3; ++i) lift[i] = axis[i] * h;
+    }
+    // Writes the node as an update of the cursor with this origin and colour
+    // writes this end.
+    void place(DexelNode& to, const Eigen::Vector3f& origin, ColorId color) const {
+        to.height = height;
+        to.normal = normal;
+        Eigen::Vector3f p;
+        for (int i = 0; i < 3; ++i) p[i] = lift[i] + origin[i];
+        to.d = offsetThrough(p, normal);
+        to.color = color;
+    }
+};
 
 inline void DexelData::placeEnd(DexelNode& to, float height, const Eigen::Vector3f& normal, const Dexel& dexel) {
     to.height = height;
@@ -376,14 +412,26 @@ inline bool DexelData::update(const PieceEnds& ends, const Dexel& dexel) {
 
 template <typename PieceNormals>
 inline bool DexelData::update(float low, float high, PieceNormals&& normals, const Dexel& dexel) {
-    LastCut cut;
-    DexelSegment** link = findCut(low, high, cut);
     // The trims in place of update(PieceEnds), each asking for the normal of
     // the end it writes only.
+    struct Placed {
+        PieceNormals& normals;
+        float low, high;
+        const Dexel& dexel;
+        void upper(DexelNode& to) { placeEnd(to, low, normals.entry(), dexel); }
+        void lower(DexelNode& to) { placeEnd(to, high, normals.exit(), dexel); }
+    };
+    return update(low, high, normals, Placed{normals, low, high, dexel}, dexel);
+}
+
+template <typename PieceNormals, typename Trims>
+inline bool DexelData::update(float low, float high, PieceNormals&& normals, Trims&& trims, const Dexel& dexel) {
+    LastCut cut;
+    DexelSegment** link = findCut(low, high, cut);
     switch (cut) {
         case LastCut::None: return false;
-        case LastCut::TrimUpper: placeEnd((*link)->m_upper, low, normals.entry(), dexel); return true;
-        case LastCut::TrimLower: placeEnd((*link)->m_lower, high, normals.exit(), dexel); return true;
+        case LastCut::TrimUpper: trims.upper((*link)->m_upper); return true;
+        case LastCut::TrimLower: trims.lower((*link)->m_lower); return true;
         case LastCut::Rewrite: break;
     }
     PieceEnds ends;

@@ -101,10 +101,9 @@ inline bool RevolutionPerpCutter::cutRay(Dexel& dexel, const Vector3f& o) const 
     return subtractInterval(dexel, t1, normalAt(t1), t2, normalAt(t2));
 }
 
-inline void RevolutionPerpCutter::Chord::aim(float radius, const Normal2D& m) {
-    if (known && geom::sameBits(radius, r) && geom::sameBits(m.nr, n.nr) && geom::sameBits(m.nz, n.nz)) return;
+inline bool RevolutionPerpCutter::Chord::aim(float radius, const Normal2D& m) {
+    if (known && geom::sameBits(radius, r) && geom::sameBits(m.nr, n.nr) && geom::sameBits(m.nz, n.nz)) return false;
     known = true;
-    entryTurned = exitTurned = false;
     onWall = false;
     r = radius;
     n = m;
@@ -115,6 +114,7 @@ inline void RevolutionPerpCutter::Chord::aim(float radius, const Normal2D& m) {
         t2 = b + std::sqrt(D);
         hit = t2 > t1;
     }
+    return true;
 }
 
 RowCut RevolutionPerpCutter::cutRow(Dexel& dexel, const Vector3f& start, const Vector3f& step,
@@ -169,37 +169,58 @@ std::size_t RevolutionPerpCutter::cutAlongAxis(Dexel& dexel, float stepZ, const 
         while (++p < count && sharesChord(pieces[p]));
         return p;
     }
-    // The chord's ends in the piece frame, as the rays that share it pass
-    // them to the subtraction.
-    DexelData::PieceEnds ends;
+    // The chord's ends as the rays that share it write them, each worked
+    // out when first written (see ChordEnds) and forgotten when the chord
+    // changes.
+    struct Faces {
+        EndFace low, high;
+        bool lowKnown = false, highKnown = false;
+    } faces;
+    auto aim = [&](float radius, const Normal2D& m) {
+        if (chord.aim(radius, m)) faces.lowKnown = faces.highKnown = false;
+    };
     // The ray is cut with the chord as it stands; the cursor is left to the
     // update (see ChordEnds).
     auto cutWithChord = [&](DexelData& ray, const Vector3f& at) {
         // The chord holds t1 < t2: the subtraction is never empty. The rays
         // that share it share its ends: each end's normal is worked out the
-        // first time the update writes that end. The cursor's origin is set
-        // there too: the update asks for a normal before it writes any node,
-        // and most rays it leaves as they are.
+        // first time the update writes that end. A trim in place writes the
+        // end with the ray's origin and no store into the cursor; for a
+        // rewrite the cursor's origin is set with the normals: the update asks
+        // for one before it writes any node, and most rays it leaves as they
+        // are.
+        // The chord's values are copies: the chord itself is never addressed
+        // and stays in registers.
         struct ChordEnds {
-            Chord& chord;
-            DexelData::PieceEnds& ends;
+            Faces& faces;
             Dexel& dexel;
-            const Vector3f& at;
-            float ox, oy, dirX, dirY;
-            // The normal at t in the piece frame, worked out unless `turned`.
-            const Vector3f& end(bool& turned, Vector3f& normal, float t) {
-                dexel.origin = at;
-                if (!turned) {
-                    normal = turnToPiece(dexel.rotation,
-                                         crossingNormal(ox + t * dirX, oy + t * dirY, chord.n.nr, chord.n.nz));
-                    turned = true;
+            Vector3f at;
+            float t1, t2, nr, nz, ox, oy, dirX, dirY;
+            // The end at t with its normal in the piece frame, worked out
+            // unless `known`.
+            const EndFace& end(bool& known, EndFace& face, float t) {
+                if (!known) {
+                    face.aim(t, turnToPiece(dexel.rotation, crossingNormal(ox + t * dirX, oy + t * dirY, nr, nz)),
+                             dexel.direction);
+                    known = true;
                 }
-                return normal;
+                return face;
             }
-            const Vector3f& entry() { return end(chord.entryTurned, ends.lowNormal, chord.t1); }
-            const Vector3f& exit() { return end(chord.exitTurned, ends.highNormal, chord.t2); }
+            const EndFace& lowEnd() { return end(faces.lowKnown, faces.low, t1); }
+            const EndFace& highEnd() { return end(faces.highKnown, faces.high, t2); }
+            const Vector3f& entry() {
+                dexel.origin = at;
+                return lowEnd().normal;
+            }
+            const Vector3f& exit() {
+                dexel.origin = at;
+                return highEnd().normal;
+            }
+            void upper(DexelNode& to) { lowEnd().place(to, at, dexel.color); }
+            void lower(DexelNode& to) { highEnd().place(to, at, dexel.color); }
         };
-        return ray.update(chord.t1, chord.t2, ChordEnds{chord, ends, dexel, at, ox, oy, dirX, dirY}, dexel);
+        ChordEnds ends{faces, dexel, at, chord.t1, chord.t2, chord.n.nr, chord.n.nz, ox, oy, dirX, dirY};
+        return ray.update(chord.t1, chord.t2, ends, ends, dexel);
     };
     // Each piece as walkRow walks it, with no store into the cursor for the
     // rays the update leaves as they are: most of them. Along the wall every
@@ -218,7 +239,7 @@ std::size_t RevolutionPerpCutter::cutAlongAxis(Dexel& dexel, float stepZ, const 
         while (ray != end) {
             if (onWall()) {
                 if (!chord.onWall) {
-                    chord.aim(wallRadius, Normal2D{1.0f, 0.0f});
+                    aim(wallRadius, Normal2D{1.0f, 0.0f});
                     chord.onWall = true;
                 }
                 if (!chord.hit) {
@@ -243,7 +264,7 @@ std::size_t RevolutionPerpCutter::cutAlongAxis(Dexel& dexel, float stepZ, const 
             bool changed = false;
             if (!ray->isEmpty() && !(oz < 0.0f || oz > top)) {
                 Normal2D m;
-                chord.aim(radii.at(oz, m), m);
+                aim(radii.at(oz, m), m);
                 changed = chord.hit && cutWithChord(*ray, at);
             }
             any |= changed;

@@ -54,14 +54,14 @@ private:
     // piece-frame ends).
     struct Chord {
         float c = 0.0f, b = 0.0f;
-        bool known = false, hit = false, entryTurned = false, exitTurned = false;
+        bool known = false, hit = false;
         // The chord is the one of the profile's straight wall.
         bool onWall = false;
         float r = 0.0f, t1 = 0.0f, t2 = 0.0f;
         Normal2D n;
         // Works the chord out for the radius and normal m, unless it already
-        // holds them bit for bit.
-        void aim(float radius, const Normal2D& m);
+        // holds them bit for bit; true when it did.
+        bool aim(float radius, const Normal2D& m);
     };
     // Cuts pieces[0], and each piece after it that starts at its x and y
     // (bit for bit), from its start's height on, stepping stepZ: the pieces

@@ -394,13 +394,14 @@ std::vector<Interval> layoutAt(Draw& d, const std::vector<float>& edges) {
 // Rows along the axis near the widest radius, through the arcs and up the
 // walls of ball- and bull-nosed tools, their segments ending at the rays'
 // chord ends, at the ends of the chord of the profile's reach, or an ulp
-// from either: the row walk against the rays cut one by one.
-TEST(RowWalkDifferential, RevolutionPerpendicularChordEnds) {
+// from either: the row walk against the rays cut one by one. `tilted` puts
+// the rays in a cursor of any rotation, axis, origin and origin step, whose
+// every part enters the nodes the walk writes.
+void expectChordEndRows(std::uint32_t seed, bool tilted) {
     using revtest::J2DProfileList;
     J2DProfileList ballNose, bullNose;
     revtest::ballNose(ballNose, 2, 10);
     revtest::bullNose(bullNose, 2, 0.5f, 10);
-    std::uint32_t seed = 115;
     for (const J2DProfileList* profile : {&ballNose, &bullNose}) {
         modifier::RevolutionPerpCutter cutter(*profile, 10.0f);
         const float reach = modifier::ProfileRadii(*profile).reach();
@@ -432,13 +433,27 @@ TEST(RowWalkDifferential, RevolutionPerpendicularChordEnds) {
             Dexel a, ref;
             a.color = ref.color = 3;
             a.direction = ref.direction = Vector3f::UnitY();
+            Vector3f originStep(0.0f, 0.0f, 0.125f);
+            if (tilted) {
+                for (int i = 0; i < 9; ++i) a.rotation(i / 3, i % 3) = d.uniform(-1.0f, 1.0f);
+                a.direction = Vector3f(d.uniform(-1, 1), d.uniform(-1, 1), d.uniform(-1, 1)).normalized();
+                a.origin = Vector3f(d.uniform(-20, 20), d.uniform(-20, 20), d.uniform(-20, 20));
+                originStep = Vector3f(d.uniform(-1, 1), d.uniform(-1, 1), d.uniform(-1, 1));
+                ref.rotation = a.rotation;
+                ref.direction = a.direction;
+                ref.origin = a.origin;
+            }
             SCOPED_TRACE(testing::Message() << "row " << r << " u " << u.transpose() << " start "
                                             << start.transpose() << " step " << step.z());
-            expectRowAsPlainRays(cutter, a, ref, start, step, Vector3f(0.0f, 0.0f, 0.125f), own, plain);
+            expectRowAsPlainRays(cutter, a, ref, start, step, originStep, own, plain);
             if (::testing::Test::HasFailure()) return;
         }
     }
 }
+
+TEST(RowWalkDifferential, RevolutionPerpendicularChordEnds) { expectChordEndRows(115, false); }
+
+TEST(RowWalkDifferential, RevolutionPerpendicularChordEndsInAnyCursor) { expectChordEndRows(215, true); }
 
 // ---------------------------------------------------------------------------
 
