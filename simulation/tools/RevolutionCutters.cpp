@@ -535,7 +535,7 @@ RevolutionSkewCutter::RevolutionSkewCutter(float height, float narrowestRadius2,
     nodeGrowth = 100.0 * passGrowth;
     for (std::size_t i = 1; i < testers.size(); ++i) bandsJoined = bandsJoined && joined[i];
     for (const auto& t : testers)
-        wallInner2.push_back(t->isCylinder() ? 0.7 * static_cast<double>(t->innerRadius2()) : -1.0);
+        wallInner2.push_back(t->isCylinder() ? 0.9 * static_cast<double>(t->innerRadius2()) : -1.0);
 }
 
 bool RevolutionSkewCutter::reachSettles(DexelData& ray, const Vector3f& o, DexelData::SpanStart& span) const {
@@ -585,12 +585,13 @@ bool RevolutionSkewCutter::reachSettles(DexelData& ray, const Vector3f& o, Dexel
     //   and as the ray leaves the band outside, neither the band after it
     //   nor the close at the tool's end adds one: the band adds nothing.
     // - Its exit within W, and the line crossing the cylinder well inside
-    //   (its squared distance from the axis at most 0.7 times the smallest
+    //   (its squared distance from the axis at most 0.9 times the smallest
     //   squared radius): the line's distance falls at the first crossing c
-    //   at a rate of at least sqrt(0.3 lineMM), so at a point halfway
+    //   at a rate of at least sqrt(0.1 lineMM), so at a point halfway
     //   between the entry and c or a point before c, its distance exceeds
-    //   the cylinder's by at least 0.27 (r - nodeRadius), far above the
-    //   float rounding and the 2^-16 slope of a line solved as a cylinder:
+    //   the cylinder's by at least 0.15 (r - nodeRadius) >= 1.5e-4 (passBase
+    //   + |o|), ten times the 2^-16 slope of a line solved as a cylinder
+    //   over the band's heights and far above the float rounding:
     //   every midpoint test between the entry and a root or the exit that
     //   lie at or before c says outside. In the two cases outside at the
     //   entry that leaves every node at the exit (within W) or at a root:
