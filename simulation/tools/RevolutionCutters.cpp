@@ -555,6 +555,8 @@ RevolutionSkewCutter::RevolutionSkewCutter(float height, float narrowestRadius2,
     }
     nodeGrowth = 100.0 * passGrowth;
     for (std::size_t i = 1; i < testers.size(); ++i) bandsJoined = bandsJoined && joined[i];
+    for (const auto& t : testers)
+        wallInner2.push_back(t->isCylinder() ? 0.9 * static_cast<double>(t->innerRadius2()) : -1.0);
 }
 
 bool RevolutionSkewCutter::reachSettles(DexelData& ray, const Vector3f& o, DexelData::SpanStart& span) const {
@@ -578,6 +580,43 @@ bool RevolutionSkewCutter::reachSettles(DexelData& ray, const Vector3f& o, Dexel
     // cut subtracts, lies within the hull of W and the ranges of the bands
     // meeting it (and within the span spanChanges checks): where that holds
     // no material, the cut changes nothing.
+    // A cylinder band that the walk enters beyond W (the band's smaller
+    // distance below wLow: the walk meets it first) adds no node at its
+    // entry:
+    // - a band leaves the ray inside only where it is not outside at its
+    //   exit (the two cases outside at the exit, and the arc's shortcut for
+    //   a band outside at both ends, always leave it outside), that is where
+    //   the float squared distance there is at most the band's largest
+    //   radius squared; at the entry, beyond the radius r of W, it lies far
+    //   above every band's: the band before left the ray outside, and the
+    //   band is outside at its entry (no close at the entry, no case inside
+    //   at the entry).
+    // - The line's distance from the axis changes by at most sqrt(lineMM)
+    //   per unit of t: the crossings of the cylinder (of a radius within
+    //   passRadius) lie within r of the axis, in height at least W's margin
+    //   mt |uz| = zMargin + nodeGrowth (passBase + |o|) from the entry: over
+    //   0.001, and over 1e-3 times the start's magnitude, a thousand times
+    //   the rounding of a crossing's height. No root is near the entry, and
+    //   none is lost or gained at it.
+    // Two cases follow:
+    // - Its exit beyond W as well (on the other side, as the band meets W):
+    //   outside at both ends, the crossings both within the band or (no
+    //   real root) none; two root nodes within W, or none and the ray left
+    //   outside. The single-root cases never arise, no node lies beyond W,
+    //   and as the ray leaves the band outside, neither the band after it
+    //   nor the close at the tool's end adds one: the band adds nothing.
+    // - Its exit within W, and the line crossing the cylinder well inside
+    //   (its squared distance from the axis at most 0.9 times the smallest
+    //   squared radius): the line's distance falls at the first crossing c
+    //   at a rate of at least sqrt(0.1 lineMM), so at a point halfway
+    //   between the entry and c or a point before c, its distance exceeds
+    //   the cylinder's by at least 0.15 (r - nodeRadius) >= 1.5e-4 (passBase
+    //   + |o|), ten times the 2^-16 slope of a line solved as a cylinder
+    //   over the band's heights and far above the float rounding:
+    //   every midpoint test between the entry and a root or the exit that
+    //   lie at or before c says outside. In the two cases outside at the
+    //   entry that leaves every node at the exit (within W) or at a root:
+    //   the band adds nothing beyond W but the close at the tool's end.
     if (!(lineMM > 0.0) || !bandsJoined || testers.empty()) return false;
     const double x = o.x(), y = o.y(), z = o.z();
     const double size = passBase + std::fabs(x) + std::fabs(y) + std::fabs(z);
@@ -591,6 +630,7 @@ bool RevolutionSkewCutter::reachSettles(DexelData& ray, const Vector3f& o, Dexel
     const double mt = (static_cast<double>(zMargin) + nodeGrowth * size) * invAbsUz;
     const double t0 = -(x * lineDX + y * lineDY) * invLineMM, w = std::sqrt(reach2 * invLineMM) + mt;
     const double wLow = t0 - w, wHigh = t0 + w;
+    const double lineDistance2 = across * across * invLineMM;
     double low = wLow, high = wHigh;
     // The bands join end to end: a band's start distance is the one worked
     // out at the end of the band before, as in cutSpan.
@@ -602,8 +642,13 @@ bool RevolutionSkewCutter::reachSettles(DexelData& ray, const Vector3f& o, Dexel
         previousEnd = b;
         if (a > b) std::swap(a, b);
         if (a > wHigh || b < wLow) continue;
-        low = std::min(low, a);
-        high = std::max(high, b);
+        // A cylinder band entered beyond W (see above).
+        const bool wallBeyond = a < wLow && wallInner2[i] >= 0.0;
+        if (wallBeyond && b > wHigh) continue;
+        if (!(wallBeyond && lineDistance2 <= wallInner2[i])) {
+            low = std::min(low, a);
+            high = std::max(high, b);
+        }
         // The node closing the ray after the last band it passes.
         const bool last = upward ? i + 1 == testers.size() : i == 0;
         if (last) {

@@ -196,6 +196,10 @@ private:
     // band starts where the one below it ends.
     double nodeRadius = 0.0, nodeGrowth = 0.0, invLineMM = 0.0, invAbsUz = 1.0;
     bool bandsJoined = true;
+    // Per band: for a cylinder, 0.9 times its smallest radius squared, the
+    // largest squared distance of a line from the axis that reachSettles
+    // takes for one crossing it (see there); -1 for any other band.
+    std::vector<double> wallInner2;
     // The nodes of the ray being cut: working storage kept between rays so
     // that a ray allocates nothing.
     mutable std::vector<DexelNode> nodes;

@@ -164,6 +164,8 @@ double RevolutionLinearTester::passRadius() const {
 
 double RevolutionLinearTester::passSlope() const { return std::fabs(k) < geom::EPS16 ? 0.0 : std::fabs(k); }
 
+bool RevolutionLinearTester::isCylinder() const { return std::fabs(k) < geom::EPS16; }
+
 bool RevolutionLinearTester::preCheck(std::vector<DexelNode>&, const Vector3f&, float, float, float, float, float,
                                       ray_state&) const {
     return true;

@@ -90,12 +90,17 @@ public:
     }
     // The largest radius of the element.
     float reach() const { return std::sqrt(maxR2); }
+    // The smallest radius of the element, squared.
+    float innerRadius2() const { return minR2; }
     // A ray whose line keeps farther from the axis than passRadius(), by a
     // margin far above the rounding of the ray arithmetic grown by
     // passSlope() times that margin, leaves this band outside and adds no
     // node (see RevolutionSkewCutter::passesBy).
     virtual double passRadius() const { return std::sqrt(static_cast<double>(maxR2)); }
     virtual double passSlope() const { return 0.0; }
+    // Whether the element is solved as a cylinder about the axis, of a
+    // radius within passRadius().
+    virtual bool isCylinder() const { return false; }
 
     // The emission rule: the plane node that makes the ray's state at the
     // band's entry agree with inAtEntry, a surface node per root in the
@@ -204,6 +209,7 @@ public:
     // beyond the band lie beyond it by the radial distance over the slope.
     double passRadius() const override;
     double passSlope() const override;
+    bool isCylinder() const override;
 
 protected:
     void updateDirection() override;

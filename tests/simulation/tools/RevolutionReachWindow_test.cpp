@@ -1,6 +1,7 @@
 // The skew cutter leaves a ray alone without solving its bands when no
 // material lies where a node of its cut could: near the stretch of the ray
-// within the tool's reach of the axis, or within a band that meets it. Held
+// within the tool's reach of the axis, or within a band that meets it (a
+// cylinder wall the ray enters from beyond that stretch aside). Held
 // against the walk through every band: on rays at all distances from the
 // axis and angles to it, started near and far, with short stretches of
 // material scattered along them, every ray so settled must be one that the
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iomanip>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -36,65 +38,145 @@ void profileOf(int shape, std::mt19937& rng, J2DProfileList& p) {
     }
 }
 
+// A tool of the shape, its reach and height, drawing rays at it.
+struct Bench {
+    Bench(int shape, std::mt19937& rng) : rng(rng) {
+        profileOf(shape, rng, profile);
+        cutter = revtest::skewCutter(profile);
+        for (const auto* e : profile) reach = std::max(reach, static_cast<double>(e->getXMax()));
+        top = revtest::profileHeight(profile);
+    }
+    double unit() { return std::uniform_real_distribution<double>(0.0, 1.0)(rng); }
+    // The direction at polar angle theta and azimuth phi.
+    static Vector3d direction(double theta, double phi) {
+        return {std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta)};
+    }
+    // The start of a ray along ud whose line comes closest to the axis at
+    // distance d and at a height from below the tool to above it, `back`
+    // (one of `backs`, either sign) before that point; false for a line
+    // along the axis.
+    template <std::size_t N>
+    bool start(const Vector3d& ud, double d, const double (&backs)[N], Vector3f& o, double& back) {
+        Vector3d across = Vector3d::UnitZ().cross(ud);
+        if (across.norm() < 1e-12) return false;
+        across.normalize();
+        const Vector3d closest = d * across + (top * (1.4 * unit() - 0.2)) * Vector3d::UnitZ();
+        back = backs[rng() % N] * (rng() % 2 ? 1.0 : -1.0);
+        o = (closest - back * ud).cast<float>();
+        return true;
+    }
+    // Whether reachSettles settles the ray holding `material`; if so, the
+    // walk through every band must leave it exactly as it is.
+    bool settledUnchanged(const Vector3f& o, const Vector3f& u, const std::vector<simtest::Interval>& material) {
+        modifier::DexelData ray;
+        simtest::fill(ray, material);
+        if (!cutter->reachSettles(ray, o)) return false;
+        modifier::Dexel dexel;
+        dexel.direction = u;
+        dexel.data = &ray;
+        const bool changed = cutter->cutEveryBand(dexel, o);
+        EXPECT_FALSE(changed) << std::setprecision(9) << "o=" << o.transpose() << " u=" << u.transpose();
+        EXPECT_EQ(simtest::intervals(ray), material) << std::setprecision(9) << "o=" << o.transpose();
+        return true;
+    }
+
+    std::mt19937& rng;
+    J2DProfileList profile;
+    std::unique_ptr<modifier::RevolutionSkewCutter> cutter;
+    double reach = 0.0, top = 0.0;
+};
+
 TEST(RevolutionReachWindow, EveryRaySettledIsOneTheBandsLeaveUnchanged) {
     std::mt19937 rng(20);
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
     long settled = 0, settledWithMaterialNear = 0;
-    for (int shape = 0; shape < 8; ++shape) {
-        J2DProfileList p;
-        profileOf(shape, rng, p);
-        const auto cutter = revtest::skewCutter(p);
-        double reach = 0.0;
-        for (const auto* e : p) reach = std::max(reach, static_cast<double>(e->getXMax()));
-        const double top = revtest::profileHeight(p);
-        for (int i = 0; i < 150000; ++i) {
+    for (int shape = 0; shape < 8 && !HasFailure(); ++shape) {
+        Bench b(shape, rng);
+        for (int i = 0; i < 150000 && !HasFailure(); ++i) {
             // Directions over the whole sphere, a quarter nearly across the axis.
-            const double phi = 6.283185307179586 * unit(rng);
-            const double theta = i % 4 == 0 ? 1.5707963267948966 + (unit(rng) - 0.5) * 1e-2
-                                            : 3.141592653589793 * unit(rng);
-            const Vector3d ud(std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta));
+            const double phi = 6.283185307179586 * b.unit();
+            const double theta = i % 4 == 0 ? 1.5707963267948966 + (b.unit() - 0.5) * 1e-2
+                                            : 3.141592653589793 * b.unit();
+            const Vector3d ud = Bench::direction(theta, phi);
             const Vector3f u = ud.cast<float>().normalized();
             if (std::fabs(u.z()) < 2.0f * 1.52587890625e-05f) continue;  // the skew cutter's least slope
-            Vector3d across = Vector3d::UnitZ().cross(ud);
-            if (across.norm() < 1e-12) continue;
-            across.normalize();
             // The line's closest approach to the axis from on it to beyond
-            // the reach, at a height from below the tool to above it.
-            const double d = reach * 1.3 * unit(rng);
-            const Vector3d closest = d * across + (top * (1.4 * unit(rng) - 0.2)) * Vector3d::UnitZ();
+            // the reach, started near and far.
+            const double d = b.reach * 1.3 * b.unit();
             const double backs[] = {0.0, 3.0, 20.0, 200.0, 2e3};
-            const double back = backs[rng() % 5] * (rng() % 2 ? 1.0 : -1.0);
-            const Vector3f o = (closest - back * ud).cast<float>();
-            cutter->setDirection(u);
+            Vector3f o;
+            double back = 0.0;
+            if (!b.start(ud, d, backs, o, back)) continue;
+            b.cutter->setDirection(u);
             // A few short stretches of material about the tool's stretch of the ray.
             std::vector<simtest::Interval> material;
-            float at = static_cast<float>(back - 2.0 * top - 10.0);
-            const double room = (4.0 * top + 20.0) / 3.0;
+            float at = static_cast<float>(back - 2.0 * b.top - 10.0);
+            const double room = (4.0 * b.top + 20.0) / 3.0;
             for (int k = 0; k < 3; ++k) {
-                const float from = at + static_cast<float>(room * unit(rng));
-                const float to = from + static_cast<float>(room * 0.3 * unit(rng)) + 1e-3f;
+                const float from = at + static_cast<float>(room * b.unit());
+                const float to = from + static_cast<float>(room * 0.3 * b.unit()) + 1e-3f;
                 material.emplace_back(from, to);
                 at = to + 1e-3f;
             }
-            modifier::DexelData ray;
-            simtest::fill(ray, material);
-            if (!cutter->reachSettles(ray, o)) continue;
+            if (!b.settledUnchanged(o, u, material)) continue;
             ++settled;
             modifier::DexelData whole;
-            simtest::fill(whole, {{static_cast<float>(back - 2.0 * top - 10.0),
-                                   static_cast<float>(back + 2.0 * top + 10.0)}});
+            simtest::fill(whole, {{static_cast<float>(back - 2.0 * b.top - 10.0),
+                                   static_cast<float>(back + 2.0 * b.top + 10.0)}});
             modifier::Dexel dexel;
             dexel.direction = u;
             dexel.data = &whole;
-            if (cutter->cutEveryBand(dexel, o)) ++settledWithMaterialNear;  // the tool does meet this ray
-            dexel.data = &ray;
-            const bool changed = cutter->cutEveryBand(dexel, o);
-            ASSERT_FALSE(changed) << std::setprecision(9) << "o=" << o.transpose() << " u=" << u.transpose();
-            ASSERT_EQ(simtest::intervals(ray), material) << std::setprecision(9) << "line " << d << " off the axis";
+            if (b.cutter->cutEveryBand(dexel, o)) ++settledWithMaterialNear;  // the tool does meet this ray
         }
     }
     EXPECT_GT(settled, 100000);
     EXPECT_GT(settledWithMaterialNear, 50000);
+}
+
+// Rays rising steeply across the axis, as the rays of a tilted tool's
+// shank, pass a cylinder wall from outside: material along the wall's band
+// before the stretch within the reach is no reason to solve the bands.
+// Stretches of material are packed about the tool's heights on the ray, and
+// every ray settled must be one the walk leaves as it was.
+TEST(RevolutionReachWindow, RaysPassingAWallAreSettledBesideIt) {
+    std::mt19937 rng(21);
+    long settled = 0, settledWithMaterialAlongTheTool = 0;
+    for (int shape = 0; shape < 6 && !HasFailure(); ++shape) {
+        Bench b(shape, rng);
+        for (int i = 0; i < 100000 && !HasFailure(); ++i) {
+            // Directions within 80 degrees of the axis, up or down it.
+            const double theta = 1.4 * b.unit() + (b.rng() % 2 ? 0.0 : 3.141592653589793 - 1.4);
+            const Vector3d ud = Bench::direction(theta, 6.283185307179586 * b.unit());
+            const Vector3f u = ud.cast<float>().normalized();
+            const double d = b.reach * 1.1 * b.unit();
+            const double backs[] = {0.0, 3.0, 20.0, 200.0};
+            Vector3f o;
+            double back = 0.0;
+            if (!b.start(ud, d, backs, o, back)) continue;
+            b.cutter->setDirection(u);
+            // The ray's stretch from below the tool's base to above its top.
+            const double tBase = (-1.0 - o.z()) / u.z(), tTop = (b.top + 1.0 - o.z()) / u.z();
+            const double from = std::min(tBase, tTop), length = std::fabs(tTop - tBase);
+            std::vector<simtest::Interval> material;
+            float at = static_cast<float>(from - 0.1 * length * b.unit());
+            for (int k = 0; k < 4; ++k) {
+                const float lo = at + static_cast<float>(0.3 * length * b.unit()) + 1e-3f;
+                const float hi = lo + static_cast<float>(0.05 * length * b.unit()) + 1e-3f;
+                material.emplace_back(lo, hi);
+                at = hi;
+            }
+            if (!b.settledUnchanged(o, u, material)) continue;
+            ++settled;
+            const double toolLow = -o.z() / u.z(), toolHigh = (b.top - o.z()) / u.z();
+            for (const simtest::Interval& m : material)
+                if (m.second > std::min(toolLow, toolHigh) && m.first < std::max(toolLow, toolHigh)) {
+                    ++settledWithMaterialAlongTheTool;
+                    break;
+                }
+        }
+    }
+    // Over twice as many as the bands' whole ranges would settle.
+    EXPECT_GT(settled, 80000);
+    EXPECT_GT(settledWithMaterialAlongTheTool, 80000);
 }
 
 }  // namespace
