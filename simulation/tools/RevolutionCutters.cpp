@@ -26,13 +26,16 @@ constexpr float kHalfPi = 1.5707963705062866f;
 constexpr float kThreeHalfPi = 4.71238899230957f;
 
 // The node normal of a crossing of the profile at the point (px, py) of the
-// ray: the outward profile normal turned to the point's radial direction,
-// reversed. On the axis the radial direction is undefined; only the axial
-// part is kept.
-Vector3f crossingNormal(double px, double py, float nr, float nz) {
-    const double rho = std::sqrt(px * px + py * py);
+// ray, at the distance rho from the axis: the outward profile normal turned
+// to the point's radial direction, reversed. On the axis the radial
+// direction is undefined; only the axial part is kept.
+Vector3f crossingNormal(double px, double py, double rho, float nr, float nz) {
     if (!(rho > 0.0)) return Vector3f(0.0f, 0.0f, -nz);
     return Vector3f(static_cast<float>(-(px / rho) * nr), static_cast<float>(-(py / rho) * nr), -nz);
+}
+// As above, rho being sqrt(px * px + py * py), worked out here.
+Vector3f crossingNormal(double px, double py, float nr, float nz) {
+    return crossingNormal(px, py, std::sqrt(px * px + py * py), nr, nz);
 }
 
 // Whether an arc rises along its whole length, judged at its two ends.
@@ -367,11 +370,13 @@ inline bool RevolutionParallelCutter::cutRay(Dexel& dexel, const Vector3f& o) co
         const float highT = upward ? zHigh - oz : oz - low;
         if (!dexel.data->wouldChange(lowT, highT)) return false;
     }
-    return cutAt(dexel, ox, oy, oz);
+    return cutAt(dexel, ox, oy, oz, s);
 }
 
-bool RevolutionParallelCutter::cutAt(Dexel& dexel, float ox, float oy, float oz) const {
-    const float rho = axisDistance(ox, oy);
+bool RevolutionParallelCutter::cutAt(Dexel& dexel, float ox, float oy, float oz, double s) const {
+    // The ray's distance from the axis in double, for its normals too.
+    const double root = std::sqrt(s);
+    const float rho = axisDistance(ox, oy, s, root);
     if (!(widest > rho)) return false;
     if (narrowest > rho) {
         const Vector3f up(0.0f, 0.0f, 1.0f);
@@ -386,25 +391,34 @@ bool RevolutionParallelCutter::cutAt(Dexel& dexel, float ox, float oy, float oz)
     struct CrossingNormals {
         const Matrix3f& rotation;
         float ox, oy;
+        double rho;
         const Solution &a, &b;
-        Vector3f entry() const { return turnToPiece(rotation, crossingNormal(ox, oy, a.nr, a.nz)); }
-        Vector3f exit() const { return turnToPiece(rotation, crossingNormal(ox, oy, b.nr, b.nz)); }
+        Vector3f entry() const { return turnToPiece(rotation, crossingNormal(ox, oy, rho, a.nr, a.nz)); }
+        Vector3f exit() const { return turnToPiece(rotation, crossingNormal(ox, oy, rho, b.nr, b.nz)); }
     };
     // Most intervals remove nothing, and the others mostly trim the ray's
     // last segment in place at one end: the update works out only the
     // normals it writes.
     auto remove = [&](float t1, const Solution& a, float t2, const Solution& b) {
         if (!(t2 > t1)) return false;
-        return dexel.data->update(t1, t2, CrossingNormals{dexel.rotation, ox, oy, a, b}, dexel);
+        return dexel.data->update(t1, t2, CrossingNormals{dexel.rotation, ox, oy, root, a, b}, dexel);
+    };
+    // The crossings' heights are read one by one: the crossings were just
+    // stored that way, and a read of two heights at once would span two
+    // stores and wait for both to reach the cache.
+    auto height = [](const Solution& c) {
+        float z = c.z;
+        asm("" : "+x"(z));
+        return z;
     };
     bool changed = false;
     for (std::size_t i = 0; i < n; i += 2) {
         if (upward) {
             const Solution &a = crossings[i], &b = crossings[i + 1];
-            changed |= remove(a.z - oz, a, b.z - oz, b);
+            changed |= remove(height(a) - oz, a, height(b) - oz, b);
         } else {
             const Solution &a = crossings[n - 1 - i], &b = crossings[n - 2 - i];
-            changed |= remove(oz - a.z, a, oz - b.z, b);
+            changed |= remove(oz - height(a), a, oz - height(b), b);
         }
     }
     return changed;
@@ -444,7 +458,7 @@ void RevolutionParallelCutter::cutBanded(Dexel& dexel, const Vector3f& step, con
             if (!ray.wouldChange(lowT, highT)) return false;
             dexel.data = &ray;
             dexel.origin = origin;
-            return cutAt(dexel, ox, oy, oz);
+            return cutAt(dexel, ox, oy, oz, s);
         });
     }
 }

@@ -98,7 +98,8 @@ private:
     // cut(), for the walks of both: the checks that settle most rays, then
     // cutAt() for the rays they leave.
     bool cutRay(Dexel& dexel, const Eigen::Vector3f& o) const;
-    bool cutAt(Dexel& dexel, float ox, float oy, float oz) const;
+    // s: ox * ox + oy * oy in double.
+    bool cutAt(Dexel& dexel, float ox, float oy, float oz, double s) const;
     // cutPieces() by cutRay() when the bands are there, for rays up or down
     // the axis: what the pieces share is read once, and the cursor is
     // written only for the rays that reach cutAt() and at each piece's end.

@@ -29,17 +29,27 @@ struct Solution {
     float nz = 0.0f;
 };
 
-// std::hypot(x, y). The GNU C library works it out for finite floats as
-// here: the squares are exact in double, their sum rounds once, its root to
-// double and then to float; other arguments, and other C libraries, whose
-// roundings may differ, get the library call itself.
-inline float axisDistance(float x, float y) {
+// std::hypot(x, y), from the sum s = dx * dx + dy * dy of the squares of x
+// and y in double and its root in double, already worked out. The GNU C
+// library works it out for finite floats as here: the squares are exact in
+// double, their sum rounds once, its root to double and then to float; other
+// arguments, and other C libraries, whose roundings may differ, get the
+// library call itself.
+inline float axisDistance(float x, float y, double s, double root) {
 #if defined(__GLIBC__)
-    const double dx = x, dy = y;
-    const double s = dx * dx + dy * dy;
-    if (std::isfinite(s)) return static_cast<float>(std::sqrt(s));
+    if (std::isfinite(s)) return static_cast<float>(root);
+#else
+    static_cast<void>(s);
+    static_cast<void>(root);
 #endif
     return std::hypot(x, y);
+}
+
+// std::hypot(x, y), as above.
+inline float axisDistance(float x, float y) {
+    const double dx = x, dy = y;
+    const double s = dx * dx + dy * dy;
+    return axisDistance(x, y, s, std::sqrt(s));
 }
 
 // Whether the element rises: its end lies strictly above its start. Only
