@@ -405,10 +405,14 @@ bool RevolutionParallelCutter::cutAt(Dexel& dexel, float ox, float oy, float oz,
     };
     // The crossings' heights are read one by one: the crossings were just
     // stored that way, and a read of two heights at once would span two
-    // stores and wait for both to reach the cache.
+    // stores and wait for both to reach the cache. (The empty asm pins each
+    // height in an SSE register of its own; targets without SSE, such as
+    // 32-bit Windows, keep the plain read.)
     auto height = [](const Solution& c) {
         float z = c.z;
+#if defined(__SSE__) && (defined(__GNUC__) || defined(__clang__))
         asm("" : "+x"(z));
+#endif
         return z;
     };
     bool changed = false;
