@@ -49,9 +49,9 @@ private:
                        const Eigen::Vector3f& originStep, DexelData* rays, std::size_t count) const;
     // What the last ray of a row along the axis gave: the row's distance c
     // from the axis and the foot b of that distance on the ray; the radius
-    // and normal asked; the chord [t1, t2], whether it holds material to
-    // remove, and which of its ends' normals are worked out (in the walk's
-    // piece-frame ends).
+    // and normal asked; the chord [t1, t2] and whether it holds material to
+    // remove. (The walk keeps the chord's ends as written into the rays
+    // apart, and forgets them when aim() works out a new chord.)
     struct Chord {
         float c = 0.0f, b = 0.0f;
         bool known = false, hit = false;
