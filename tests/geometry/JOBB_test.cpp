@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <limits>
 #include <random>
 #include <sstream>
 
 #include "geometry/JOBB.h"
+#include "geometry/Numeric.h"
 
 namespace {
 
@@ -51,13 +50,7 @@ double largestGap(const matrix::JOBB& A, const matrix::JOBB& B) {
 
 // The same bits, a NaN matching any NaN (its sign and payload follow the
 // order in which the compiler hands the operands over).
-bool sameBits(float a, float b) {
-    if (std::isnan(a) && std::isnan(b)) return true;
-    std::uint32_t x, y;
-    std::memcpy(&x, &a, sizeof x);
-    std::memcpy(&y, &b, sizeof y);
-    return x == y;
-}
+bool sameBits(float a, float b) { return geom::sameBits(a, b) || (std::isnan(a) && std::isnan(b)); }
 
 TEST(JOBBTransform, SameBitsAsTheEigenProducts) {
     // Rotations, any matrices with zeros of both signs, tiny, huge and

@@ -2,8 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
+#include <ios>
 #include <limits>
 #include <memory>
 #include <random>
@@ -13,6 +12,7 @@
 
 #include "RandomPose.h"
 #include "SimulationTestUtil.h"
+#include "geometry/Numeric.h"
 #include "simulation/RigidTransform.h"
 #include "simulation/tools/Cutter.h"
 #include "simulation/IndexRange.h"
@@ -134,10 +134,9 @@ TEST(IndexRange, RayGeometryInTheCuttersFrame) {
 void expectSameBits(const Eigen::Vector3f& expected, const Eigen::Vector3f& actual, int trial) {
     for (int n = 0; n < 3; ++n) {
         if (std::isnan(expected[n]) && std::isnan(actual[n])) continue;
-        std::uint32_t e, a;
-        std::memcpy(&e, &expected[n], sizeof e);
-        std::memcpy(&a, &actual[n], sizeof a);
-        ASSERT_EQ(e, a) << "trial " << trial << ", component " << n;
+        ASSERT_TRUE(geom::sameBits(expected[n], actual[n]))
+            << "trial " << trial << ", component " << n << ": " << std::hexfloat << expected[n] << " against "
+            << actual[n];
     }
 }
 

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdint>
-#include <cstring>
+#include <ios>
 #include <iterator>
 #include <limits>
 #include <random>
 #include <vector>
 
 #include "geometry/Color.h"
+#include "geometry/Numeric.h"
 #include "simulation/ColorId.h"
 #include "simulation/RigidTransform.h"
 #include "simulation/tools/Tool.h"
@@ -147,11 +147,10 @@ Eigen::Matrix4f plainRelative(const Eigen::Matrix4f& a, const Eigen::Matrix4f& b
 // follow the order in which the compiler hands the operands over).
 void expectSameBits(const Eigen::Matrix4f& expected, const Transform& actual, int trial) {
     for (int n = 0; n < 16; ++n) {
-        if (std::isnan(expected.data()[n]) && std::isnan(actual.data()[n])) continue;
-        std::uint32_t e, a;
-        std::memcpy(&e, expected.data() + n, sizeof e);
-        std::memcpy(&a, actual.data() + n, sizeof a);
-        ASSERT_EQ(e, a) << "trial " << trial << ", entry " << n;
+        const float e = expected.data()[n], a = actual.data()[n];
+        if (std::isnan(e) && std::isnan(a)) continue;
+        ASSERT_TRUE(geom::sameBits(e, a)) << "trial " << trial << ", entry " << n << ": " << std::hexfloat << e
+                                          << " against " << a;
     }
 }
 
