@@ -286,58 +286,12 @@ std::size_t RevolutionPerpCutter::cutAlongAxis(Dexel& dexel, float stepZ, const 
 
 RevolutionParallelCutter::RevolutionParallelCutter(const parametric::J2DProfileList& profile, float height,
                                                    float widestRadius, float narrowestRadius)
-    : profileCrossings(profile), height(height), widest(widestRadius), narrowest(narrowestRadius) {
-    // A crossing is an element's end height, a point of a line between its
-    // ends (its slope's rounding is relative, as long as the unit direction
-    // holds no subnormal part), or an arc's centre height plus or minus at
-    // most its radius, each to within a few ulps; the cut's base and top are
-    // 0 and `height`.
-    bool usable = std::isfinite(height);
-    float low = std::min(0.0f, height), high = std::max(0.0f, height);
-    for (const parametric::JA2DProfile* e : profile) {
-        low = std::min({low, e->p0.y, e->p1.y});
-        high = std::max({high, e->p0.y, e->p1.y});
-        if (const auto* line = dynamic_cast<const J2DLine*>(e)) {
-            const float dx = std::fabs(line->direction.x());
-            usable = usable && (dx == 0.0f || std::isnormal(dx));
-        } else if (const auto* arc = dynamic_cast<const J2DArc*>(e)) {
-            usable = usable && std::isfinite(arc->radius * arc->radius);
-            low = std::min(low, arc->center.y - std::fabs(arc->radius));
-            high = std::max(high, arc->center.y + std::fabs(arc->radius));
-        } else {
-            usable = false;
-        }
-    }
-    // Relative to the heights' magnitude too: a crossing far from 0 rounds
-    // by an ulp of its own size.
-    const float margin = 4e-3f * (1.0f + std::fabs(low) + std::fabs(high));
-    zLow = low - margin;
-    zHigh = high + margin;
-    spanKnown = usable && std::isfinite(zLow) && std::isfinite(zHigh);
-    // A millionth beyond the widest radius: far above the rounding of a
-    // float hypot (an ulp or so) and of the sum of squares in double.
-    if (std::isfinite(widest) && widest > 0.0f) {
-        const double beyond = static_cast<double>(widest) * (1.0 + 1e-6);
-        beyondSquared = beyond * beyond;
-    }
+    : profileCrossings(profile),
+      spans(profile, profileCrossings, height, widestRadius, narrowestRadius),
+      height(height),
+      widest(widestRadius),
+      narrowest(narrowestRadius) {
     crossings.resize(profileCrossings.capacity());
-    // Each band's bound holds for the squared distances of its neighbours
-    // too: the band a ray's product falls in may be off by one.
-    if (spanKnown && std::isfinite(beyondSquared)) {
-        bandScale = static_cast<double>(kBands) / beyondSquared;
-        bandTop = beyondSquared;
-        const double width = beyondSquared / static_cast<double>(kBands);
-        for (std::size_t k = 0; k < kBands; ++k) {
-            const double sLow = std::max(0.0, (static_cast<double>(k) - 1.0) * width);
-            const double sHigh = std::min(beyondSquared, (static_cast<double>(k) + 2.0) * width);
-            const float rhoLow = std::nextafter(static_cast<float>(std::sqrt(sLow)), 0.0f);
-            const float rhoHigh = std::nextafter(static_cast<float>(std::sqrt(sHigh)), INFINITY);
-            float low = profileCrossings.lowest(rhoLow, rhoHigh);
-            // A ray nearer the axis than every element is cut from the base.
-            if (narrowest > rhoLow) low = std::min(low, 0.0f);
-            bandLow[k] = low > zLow ? low : zLow;
-        }
-    }
 }
 
 void RevolutionParallelCutter::setDirection(const Vector3f& u) { upward = u.z() > 0.0f; }
@@ -357,17 +311,17 @@ inline bool RevolutionParallelCutter::cutRay(Dexel& dexel, const Vector3f& o) co
     // cross the tool's circle in runs, so this test is settled in runs too.
     const double x = ox, y = oy;
     const double s = x * x + y * y;
-    if (s > beyondSquared) return false;
+    if (s > spans.beyondSquared) return false;
     // Every interval below lies within the span of the crossing heights
     // (rounding is monotonic), from the lowest of the ray's band of
     // distances up, and one that changes the ray implies that the span
     // changes it: most rays lose nothing and are settled here, before any
     // crossing is worked out.
-    if (spanKnown) {
-        float low = zLow;
-        if (s <= bandTop) low = bandLow[std::min(static_cast<std::size_t>(s * bandScale), kBands - 1)];
-        const float lowT = upward ? low - oz : oz - zHigh;
-        const float highT = upward ? zHigh - oz : oz - low;
+    if (spans.known) {
+        float low = spans.zLow;
+        if (s <= spans.bandTop) low = spans.bandLow[std::min(static_cast<std::size_t>(s * spans.bandScale), kBands - 1)];
+        const float lowT = upward ? low - oz : oz - spans.zHigh;
+        const float highT = upward ? spans.zHigh - oz : oz - low;
         if (!dexel.data->wouldChange(lowT, highT)) return false;
     }
     return cutAt(dexel, ox, oy, oz, s);
@@ -435,9 +389,9 @@ void RevolutionParallelCutter::cutBanded(Dexel& dexel, const Vector3f& step, con
                                          RowPiece* pieces, std::size_t count) const {
     // Locals: the stores into the cursor, the pieces and the rays' lists
     // could otherwise be taken as changing them.
-    const double beyond = beyondSquared, scale = bandScale;
-    const float top = zHigh;
-    const float* const bands = bandLow.data();
+    const double beyond = spans.beyondSquared, scale = spans.bandScale;
+    const float top = spans.zHigh;
+    const float* const bands = spans.bandLow.data();
     const Vector3f alongStep = step, cursorStep = originStep;
     for (std::size_t p = 0; p < count; ++p) {
         RowPiece& piece = pieces[p];
@@ -469,7 +423,7 @@ void RevolutionParallelCutter::cutBanded(Dexel& dexel, const Vector3f& step, con
 
 void RevolutionParallelCutter::cutPieces(Dexel& dexel, const Vector3f& step, const Vector3f& originStep,
                                          RowPiece* pieces, std::size_t count) const {
-    if (bandTop >= 0.0) {
+    if (spans.bandTop >= 0.0) {
         // The bands hold for every ray up to beyondSquared, which bandTop is.
         if (upward)
             cutBanded<true>(dexel, step, originStep, pieces, count);

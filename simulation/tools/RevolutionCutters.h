@@ -108,21 +108,9 @@ private:
                    std::size_t count) const;
 
     ProfileCrossings profileCrossings;
+    CrossingSpans spans;
     float height, widest, narrowest;
-    // A squared distance from the axis (in double) beyond which no ray is
-    // cut; infinite when the widest radius gives none.
-    double beyondSquared = std::numeric_limits<double>::infinity();
-    // Every crossing height the profile can give lies in [zLow, zHigh], with
-    // a margin far above the rounding of the crossings; when the profile's
-    // numbers do not allow such bounds, spanKnown is false.
-    bool spanKnown = false;
-    float zLow = 0.0f, zHigh = 0.0f;
-    // Tighter lower ends of that span by squared distance from the axis:
-    // band k holds the rays whose x * x + y * y (in double) times bandScale
-    // falls in [k, k + 1), up to bandTop; none when bandTop is negative.
-    static constexpr std::size_t kBands = 256;
-    std::array<float, kBands> bandLow{};
-    double bandScale = 0.0, bandTop = -1.0;
+    static constexpr std::size_t kBands = CrossingSpans::kBands;
     // The profile crossings of the ray being cut: working storage, room for
     // as many as any ray gives, kept between rays so that a ray allocates
     // nothing.

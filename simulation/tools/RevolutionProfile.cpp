@@ -239,4 +239,58 @@ float ProfileCrossings::lowest(float rhoLow, float rhoHigh) const {
     return bounded ? low : NAN;
 }
 
+CrossingSpans::CrossingSpans(const parametric::J2DProfileList& profile, const ProfileCrossings& crossings,
+                             float height, float widest, float narrowest) {
+    // A crossing is an element's end height, a point of a line between its
+    // ends (its slope's rounding is relative, as long as the unit direction
+    // holds no subnormal part), or an arc's centre height plus or minus at
+    // most its radius, each to within a few ulps; the cut's base and top are
+    // 0 and `height`.
+    bool usable = std::isfinite(height);
+    float low = std::min(0.0f, height), high = std::max(0.0f, height);
+    for (const parametric::JA2DProfile* e : profile) {
+        low = std::min({low, e->p0.y, e->p1.y});
+        high = std::max({high, e->p0.y, e->p1.y});
+        if (const auto* line = dynamic_cast<const J2DLine*>(e)) {
+            const float dx = std::fabs(line->direction.x());
+            usable = usable && (dx == 0.0f || std::isnormal(dx));
+        } else if (const auto* arc = dynamic_cast<const J2DArc*>(e)) {
+            usable = usable && std::isfinite(arc->radius * arc->radius);
+            low = std::min(low, arc->center.y - std::fabs(arc->radius));
+            high = std::max(high, arc->center.y + std::fabs(arc->radius));
+        } else {
+            usable = false;
+        }
+    }
+    // Relative to the heights' magnitude too: a crossing far from 0 rounds
+    // by an ulp of its own size.
+    const float margin = 4e-3f * (1.0f + std::fabs(low) + std::fabs(high));
+    zLow = low - margin;
+    zHigh = high + margin;
+    known = usable && std::isfinite(zLow) && std::isfinite(zHigh);
+    // A millionth beyond the widest radius: far above the rounding of a
+    // float hypot (an ulp or so) and of the sum of squares in double.
+    if (std::isfinite(widest) && widest > 0.0f) {
+        const double beyond = static_cast<double>(widest) * (1.0 + 1e-6);
+        beyondSquared = beyond * beyond;
+    }
+    // Each band's bound holds for the squared distances of its neighbours
+    // too: the band a ray's product falls in may be off by one.
+    if (known && std::isfinite(beyondSquared)) {
+        bandScale = static_cast<double>(kBands) / beyondSquared;
+        bandTop = beyondSquared;
+        const double width = beyondSquared / static_cast<double>(kBands);
+        for (std::size_t k = 0; k < kBands; ++k) {
+            const double sLow = std::max(0.0, (static_cast<double>(k) - 1.0) * width);
+            const double sHigh = std::min(beyondSquared, (static_cast<double>(k) + 2.0) * width);
+            const float rhoLow = std::nextafter(static_cast<float>(std::sqrt(sLow)), 0.0f);
+            const float rhoHigh = std::nextafter(static_cast<float>(std::sqrt(sHigh)), INFINITY);
+            float bandLowest = crossings.lowest(rhoLow, rhoHigh);
+            // A ray nearer the axis than every element is cut from the base.
+            if (narrowest > rhoLow) bandLowest = std::min(bandLowest, 0.0f);
+            bandLow[k] = bandLowest > zLow ? bandLowest : zLow;
+        }
+    }
+}
+
 }  // namespace modifier

@@ -174,6 +174,32 @@ private:
     float top_ = 0.0f;
 };
 
+// Bounds on the heights of the crossings that a ProfileCrossings gives, for
+// a tool of the height `height` whose solid lies within the widest radius
+// and, nearer the axis than the narrowest one, runs from its base up: a cut
+// along the axis at the distance rho takes nothing outside them.
+struct CrossingSpans {
+    CrossingSpans(const parametric::J2DProfileList& profile, const ProfileCrossings& crossings, float height,
+                  float widest, float narrowest);
+
+    // A squared distance from the axis (in double) beyond which no line
+    // crosses the solid; infinite when the widest radius gives none.
+    double beyondSquared = INFINITY;
+    // Every crossing height the profile can give lies in [zLow, zHigh], with
+    // a margin far above the rounding of the crossings, as do the tool's base
+    // and top; when the profile's numbers do not allow such bounds, known is
+    // false.
+    bool known = false;
+    float zLow = 0.0f, zHigh = 0.0f;
+    // Tighter lower ends of that span by squared distance from the axis:
+    // band k holds the lines whose squared distance s (in double, rho the
+    // float of its root) times bandScale falls in [k, k + 1), up to bandTop;
+    // none when bandTop is negative.
+    static constexpr std::size_t kBands = 256;
+    std::array<float, kBands> bandLow{};
+    double bandScale = 0.0, bandTop = -1.0;
+};
+
 // The crossings ProfileCrossings::at() writes, element by element: inline,
 // so that a cutter's walk asks them without a call.
 namespace profile_crossings {

@@ -1,5 +1,6 @@
 #include "simulation/tools/RevolutionSweptCutters.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -85,11 +86,51 @@ bool cutWithSolution(Dexel& dexel, float tLo, float tHi, const Vector3f& nLo, co
 // ---------------------------------------------------------------------------
 
 XCutter::XCutter(const parametric::J2DProfileList& profile, float height, float widest, float narrowest)
-    : RevolutionSweptCutter(profile), height(height), widest(widest), narrowest(narrowest) {}
+    : RevolutionSweptCutter(profile),
+      height(height),
+      widest(widest),
+      narrowest(narrowest),
+      spans(profile, profileCrossings, height, widest, narrowest) {}
 
 void XCutter::cutPieces(Dexel& dexel, const Vector3f& step, const Vector3f& originStep, RowPiece* pieces,
                         std::size_t count) const {
-    cutPiecesDirectly(*this, dexel, step, originStep, pieces, count);
+    if (!(spans.bandTop >= 0.0)) {
+        cutPiecesDirectly(*this, dexel, step, originStep, pieces, count);
+        return;
+    }
+    // The strip's crossings for |y| are those of a line parallel to the axis
+    // at that distance: y * y in double is the squared distance the bands
+    // take, and its root is |y| exactly. Every interval cut() subtracts lies
+    // within the span from the band's lower end to zHigh (the heights of the
+    // whole height's case, 0 and the top, too: the band of a ray nearer the
+    // axis than the narrowest radius starts at or below 0), and one that
+    // changes the ray implies that the span changes it: most rays the strip
+    // passes lose nothing and are settled before any crossing is worked out.
+    // A ray beyond the widest radius, or whose y is not a number, cut()
+    // passes over. Locals: the stores into the cursor and the rays' lists
+    // could otherwise be taken as changing them.
+    const double beyond = spans.beyondSquared, scale = spans.bandScale;
+    const float top = spans.zHigh, travel = length;
+    const float* const bands = spans.bandLow.data();
+    const int lastBand = static_cast<int>(CrossingSpans::kBands) - 1;
+    const bool up = upward;
+    const Vector3f alongStep = step, cursorStep = originStep;
+    for (std::size_t p = 0; p < count; ++p) {
+        RowPiece& piece = pieces[p];
+        piece.result = walkPieceLazily(dexel, piece, alongStep, cursorStep,
+                                       [&](DexelData& ray, const Vector3f& o, const Vector3f& origin) {
+            if (posOutside(o.z(), travel)) return false;
+            const double y = o.y();
+            const double s = y * y;
+            if (!(s <= beyond)) return false;
+            const float low = bands[std::min(static_cast<int>(s * scale), lastBand)];
+            const float ox = o.x();
+            if (!ray.wouldChange(up ? low - ox : ox - top, up ? top - ox : ox - low)) return false;
+            dexel.data = &ray;
+            dexel.origin = origin;
+            return XCutter::cut(dexel, o);
+        });
+    }
 }
 
 bool XCutter::cut(Dexel& dexel, const Vector3f& o) const {

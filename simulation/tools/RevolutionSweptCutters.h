@@ -62,6 +62,9 @@ public:
 
 private:
     float height, widest, narrowest;
+    // The heights the strip's crossings keep within, by the ray's distance
+    // from the axis's plane y = 0.
+    CrossingSpans spans;
     bool upward = true;
 };
 

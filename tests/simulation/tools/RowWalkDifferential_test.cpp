@@ -25,6 +25,7 @@
 #include "simulation/tools/AxisSweep.h"
 #include "simulation/tools/RevolutionCutters.h"
 #include "simulation/tools/RevolutionProfile.h"
+#include "simulation/tools/RevolutionSweptCutters.h"
 
 namespace {
 
@@ -662,21 +663,44 @@ TEST(RowWalkDifferential, RevolutionParallel) {
         150, 2500);
 }
 
+// Two tools of radius 2 and height 10, each with its narrowest radius: a
+// ball nose, whose profile reaches the axis, and a bull nose with a flat
+// base.
+struct NoseTools {
+    struct Case {
+        const revtest::J2DProfileList* profile;
+        float narrowest;
+    };
+    revtest::J2DProfileList ballNose, bullNose;
+    NoseTools() {
+        revtest::ballNose(ballNose, 2, 10);
+        revtest::bullNose(bullNose, 2, 0.5f, 10);
+    }
+    std::vector<Case> cases() const { return {{&ballNose, 0.0f}, {&bullNose, 1.5f}}; }
+};
+
+// Up to twenty rays of random segments from `start` on, each `step` further,
+// handed on as pieces from a random cursor (see expectPiecesAsPlainRays).
+void expectRandomPiecesAsPlainRays(Cutter& cutter, Draw& d, const Vector3f& start, const Vector3f& step,
+                                   const std::vector<float>& marks) {
+    std::vector<std::vector<Interval>> layouts(1 + d.below(20));
+    for (auto& l : layouts) l = layout(d);
+    Dexel cursor;
+    cursor.color = 3;
+    cursor.origin = Vector3f(d.uniform(-2, 2), d.uniform(-2, 2), d.uniform(-2, 2));
+    if (d.chance(50)) cursor.rotation = Eigen::AngleAxisf(d.uniform(-3, 3), Vector3f(0, 0, 1)).toRotationMatrix();
+    expectPiecesAsPlainRays(cutter, d, start, step, Vector3f(0.0f, 0.125f, 0.0f), layouts, cursor, marks);
+}
+
 // Pieces of rows along the axis crossing the edges of the parallel cutter's
 // bands of distance (the squared widest radius split into 256) and its
 // widest radius, mostly in short steps, up and down the axis, for a profile
 // that reaches the axis and one with a flat base.
 TEST(RowWalkDifferential, RevolutionParallelBandEdges) {
-    revtest::J2DProfileList ballNose, bullNose;
-    revtest::ballNose(ballNose, 2, 10);
-    revtest::bullNose(bullNose, 2, 0.5f, 10);
-    const struct {
-        const revtest::J2DProfileList* profile;
-        float narrowest;
-    } cases[] = {{&ballNose, 0.0f}, {&bullNose, 1.5f}};
+    const NoseTools tools;
     const std::vector<float> marks = marksWith({2.0f, 1.5f, std::nextafter(2.0f, 0.0f), std::nextafter(2.0f, 3.0f)});
     Draw d(151);
-    for (const auto& c : cases) {
+    for (const NoseTools::Case& c : tools.cases()) {
         modifier::RevolutionParallelCutter cutter(*c.profile, 10, 2, c.narrowest);
         for (int round = 0; round < 3000; ++round) {
             cutter.setDirection(d.chance(50) ? Vector3f::UnitZ() : Vector3f(-Vector3f::UnitZ()));
@@ -689,18 +713,53 @@ TEST(RowWalkDifferential, RevolutionParallelBandEdges) {
             Vector3f step(length * std::cos(heading), length * std::sin(heading), 0.0f);
             if (d.chance(30)) step[d.below(2)] = d.chance(50) ? 0.0f : -0.0f;
             if (d.chance(10)) step[2] = d.uniform(-0.5f, 0.5f);
-            std::vector<std::vector<Interval>> layouts(1 + d.below(20));
-            for (auto& l : layouts) l = layout(d);
-            Dexel cursor;
-            cursor.color = 3;
-            cursor.origin = Vector3f(d.uniform(-2, 2), d.uniform(-2, 2), d.uniform(-2, 2));
-            if (d.chance(50))
-                cursor.rotation = Eigen::AngleAxisf(d.uniform(-3, 3), Vector3f(0, 0, 1)).toRotationMatrix();
             SCOPED_TRACE(testing::Message() << "narrowest " << c.narrowest << " round " << round << " start "
                                             << start.transpose() << " step " << step.transpose());
-            expectPiecesAsPlainRays(cutter, d, start, step, Vector3f(0.0f, 0.125f, 0.0f), layouts, cursor, marks);
+            expectRandomPiecesAsPlainRays(cutter, d, start, step, marks);
             if (::testing::Test::HasFailure()) return;
         }
+    }
+}
+
+// The swept cutter along the axis settles rays by the bands of the distance
+// |y| from the axis's plane: random rows and pieces (travels of every kind,
+// both ways along the axis), then pieces whose y lies at the edges of the
+// bands and of the widest radius, for a profile that reaches the axis and
+// one with a flat base.
+TEST(RowWalkDifferential, SweptAlongAxis) {
+    const NoseTools tools;
+    const std::vector<Vector3f> along = {Vector3f::UnitX(), -Vector3f::UnitX()};
+    const float widest = 2.0f * 1.000001f;
+    const std::vector<float> marks = marksWith({widest, std::nextafter(widest, 0.0f), std::nextafter(widest, 10.0f),
+                                                1.5f, std::nextafter(1.5f, 0.0f), std::nextafter(2.0f, 0.0f),
+                                                std::nextafter(2.0f, 3.0f), 2.5f});
+    std::uint32_t seed = 160;
+    for (const NoseTools::Case& c : tools.cases()) {
+        modifier::XCutter cutter(*c.profile, 10, 2, c.narrowest);
+        Draw d(seed);
+        for (int round = 0; round < 40; ++round) {
+            cutter.setLength(d.chance(20) ? 0.0f : d.uniform(0.0f, 3.0f));
+            SCOPED_TRACE(testing::Message() << "narrowest " << c.narrowest << " round " << round);
+            expectRowWalksAsPlainRays(cutter, along, marks, seed + 100 + static_cast<std::uint32_t>(round), 40);
+            expectPiecesAsPlainRays(cutter, along, marks, seed + 200 + static_cast<std::uint32_t>(round), 20);
+            if (::testing::Test::HasFailure()) return;
+        }
+        for (int round = 0; round < 2000; ++round) {
+            cutter.setLength(d.uniform(0.0f, 3.0f));
+            cutter.setDirection(d.chance(50) ? Vector3f::UnitX() : Vector3f(-Vector3f::UnitX()));
+            // A y near the edge of a band, or of the last one.
+            const float band = d.chance(20) ? 256.0f : static_cast<float>(d.below(257));
+            float y = 2.000002f * std::sqrt(band / 256.0f) * (1.0f + d.uniform(-2e-6f, 2e-6f));
+            if (d.chance(50)) y = -y;
+            const Vector3f start(d.uniform(-5.0f, 12.0f), y, d.uniform(-0.5f, 3.5f));
+            Vector3f step(0.0f, 0.0f, d.chance(50) ? d.uniform(-0.6f, 0.6f) : d.uniform(-1e-3f, 1e-3f));
+            if (d.chance(30)) std::swap(step[0], step[2]);
+            SCOPED_TRACE(testing::Message() << "narrowest " << c.narrowest << " edge round " << round << " start "
+                                            << start.transpose() << " step " << step.transpose());
+            expectRandomPiecesAsPlainRays(cutter, d, start, step, marks);
+            if (::testing::Test::HasFailure()) return;
+        }
+        ++seed;
     }
 }
 
