@@ -229,18 +229,20 @@ inline bool ZCutter::meets(const Vector3f& o) const {
 void ZCutter::cutPieces(Dexel& dexel, const Vector3f& step, const Vector3f& originStep, RowPiece* pieces,
                         std::size_t count) const {
     // As cut(), ray by ray: rays that share their start's z bits share the
-    // travel interval, whose ends are built once for the first ray it
-    // changes among them. The cursor is written only for the rays updated
-    // (locals: its stores could otherwise be taken as changing them).
+    // travel interval, whose ends are built once, for the first ray it
+    // changes among them (most rays lose nothing), and kept from piece to
+    // piece: the pieces of a row share the cursor's rotation. The cursor is
+    // written only for the rays updated (locals: its stores could otherwise
+    // be taken as changing them).
     const Vector3f up(0.0f, 0.0f, 1.0f);
     const bool rising = upward;
     const float travel = length;
     const Vector3f alongStep = step, cursorStep = originStep;
+    bool built = false;
+    float builtZ = 0.0f;
+    DexelData::PieceEnds ends;
     for (std::size_t p = 0; p < count; ++p) {
         RowPiece& piece = pieces[p];
-        bool built = false;
-        float builtZ = 0.0f;
-        DexelData::PieceEnds ends;
         piece.result = walkPieceLazily(dexel, piece, alongStep, cursorStep,
                                        [&](DexelData& ray, const Vector3f& o, const Vector3f& origin) {
             if (!meets(o)) return false;
@@ -248,9 +250,8 @@ void ZCutter::cutPieces(Dexel& dexel, const Vector3f& step, const Vector3f& orig
             const float t1 = rising ? -z : z - travel;
             const float t2 = rising ? travel - z : z;
             if (!(t2 > t1)) return false;
-            dexel.data = &ray;
-            dexel.origin = origin;
             if (!built || !geom::sameBits(z, builtZ)) {
+                if (!ray.wouldChange(t1, t2)) return false;
                 DexelNode entry, exit;
                 entry.height = t1;
                 entry.normal = rising ? up : Vector3f(-up);
@@ -260,6 +261,8 @@ void ZCutter::cutPieces(Dexel& dexel, const Vector3f& step, const Vector3f& orig
                 built = true;
                 builtZ = z;
             }
+            dexel.data = &ray;
+            dexel.origin = origin;
             return ray.update(ends, dexel);
         });
     }

@@ -721,29 +721,37 @@ TEST(RowWalkDifferential, RevolutionParallelBandEdges) {
     }
 }
 
+// Random rows and pieces through a swept cutter, both ways along `axis`,
+// for travels of every kind.
+void expectSweptRowsAsPlainRays(modifier::RevolutionSweptCutter& cutter, const Vector3f& axis,
+                                const std::vector<float>& marks, std::uint32_t seed) {
+    Draw d(seed);
+    const std::vector<Vector3f> along = {axis, -axis};
+    for (int round = 0; round < 40; ++round) {
+        cutter.setLength(d.chance(20) ? 0.0f : d.uniform(0.0f, 3.0f));
+        SCOPED_TRACE(testing::Message() << "travel round " << round);
+        expectRowWalksAsPlainRays(cutter, along, marks, seed + 100 + static_cast<std::uint32_t>(round), 40);
+        expectPiecesAsPlainRays(cutter, along, marks, seed + 200 + static_cast<std::uint32_t>(round), 20);
+        if (::testing::Test::HasFailure()) return;
+    }
+}
+
+const std::vector<float> kSweptMarks = marksWith({2.0f * 1.000001f, std::nextafter(2.0f * 1.000001f, 0.0f),
+                                                  std::nextafter(2.0f * 1.000001f, 10.0f), 1.5f,
+                                                  std::nextafter(1.5f, 0.0f), std::nextafter(2.0f, 0.0f),
+                                                  std::nextafter(2.0f, 3.0f), 2.5f});
+
 // The swept cutter along the axis settles rays by the bands of the distance
-// |y| from the axis's plane: random rows and pieces (travels of every kind,
-// both ways along the axis), then pieces whose y lies at the edges of the
-// bands and of the widest radius, for a profile that reaches the axis and
-// one with a flat base.
+// |y| from the axis's plane: random rows and pieces, then pieces whose y
+// lies at the edges of the bands and of the widest radius.
 TEST(RowWalkDifferential, SweptAlongAxis) {
     const NoseTools tools;
-    const std::vector<Vector3f> along = {Vector3f::UnitX(), -Vector3f::UnitX()};
-    const float widest = 2.0f * 1.000001f;
-    const std::vector<float> marks = marksWith({widest, std::nextafter(widest, 0.0f), std::nextafter(widest, 10.0f),
-                                                1.5f, std::nextafter(1.5f, 0.0f), std::nextafter(2.0f, 0.0f),
-                                                std::nextafter(2.0f, 3.0f), 2.5f});
     std::uint32_t seed = 160;
     for (const NoseTools::Case& c : tools.cases()) {
+        SCOPED_TRACE(testing::Message() << "narrowest " << c.narrowest);
         modifier::XCutter cutter(*c.profile, 10, 2, c.narrowest);
-        Draw d(seed);
-        for (int round = 0; round < 40; ++round) {
-            cutter.setLength(d.chance(20) ? 0.0f : d.uniform(0.0f, 3.0f));
-            SCOPED_TRACE(testing::Message() << "narrowest " << c.narrowest << " round " << round);
-            expectRowWalksAsPlainRays(cutter, along, marks, seed + 100 + static_cast<std::uint32_t>(round), 40);
-            expectPiecesAsPlainRays(cutter, along, marks, seed + 200 + static_cast<std::uint32_t>(round), 20);
-            if (::testing::Test::HasFailure()) return;
-        }
+        expectSweptRowsAsPlainRays(cutter, Vector3f::UnitX(), kSweptMarks, seed);
+        Draw d(seed + 1);
         for (int round = 0; round < 2000; ++round) {
             cutter.setLength(d.uniform(0.0f, 3.0f));
             cutter.setDirection(d.chance(50) ? Vector3f::UnitX() : Vector3f(-Vector3f::UnitX()));
@@ -754,12 +762,26 @@ TEST(RowWalkDifferential, SweptAlongAxis) {
             const Vector3f start(d.uniform(-5.0f, 12.0f), y, d.uniform(-0.5f, 3.5f));
             Vector3f step(0.0f, 0.0f, d.chance(50) ? d.uniform(-0.6f, 0.6f) : d.uniform(-1e-3f, 1e-3f));
             if (d.chance(30)) std::swap(step[0], step[2]);
-            SCOPED_TRACE(testing::Message() << "narrowest " << c.narrowest << " edge round " << round << " start "
-                                            << start.transpose() << " step " << step.transpose());
-            expectRandomPiecesAsPlainRays(cutter, d, start, step, marks);
+            SCOPED_TRACE(testing::Message() << "edge round " << round << " start " << start.transpose() << " step "
+                                            << step.transpose());
+            expectRandomPiecesAsPlainRays(cutter, d, start, step, kSweptMarks);
             if (::testing::Test::HasFailure()) return;
         }
-        ++seed;
+        seed += 10;
+    }
+}
+
+// The swept cutter along the motion builds the ends of the travel once for
+// the rays, in any piece of the row, that share their start's z.
+TEST(RowWalkDifferential, SweptAlongMotion) {
+    const NoseTools tools;
+    std::uint32_t seed = 180;
+    for (const NoseTools::Case& c : tools.cases()) {
+        SCOPED_TRACE(testing::Message() << "narrowest " << c.narrowest);
+        modifier::ZCutter cutter(*c.profile, 10);
+        expectSweptRowsAsPlainRays(cutter, Vector3f::UnitZ(), kSweptMarks, seed);
+        if (::testing::Test::HasFailure()) return;
+        seed += 10;
     }
 }
 
