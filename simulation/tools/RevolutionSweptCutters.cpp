@@ -165,14 +165,15 @@ void YCutter::cutPieces(Dexel& dexel, const Vector3f& step, const Vector3f& orig
                         std::size_t count) const {
     // As cut(), ray by ray: a ray whose y, radius and normal have the bits of
     // the previous ray's shares its interval (rows up the tool's straight
-    // wall do), whose ends are built once for the first ray it changes.
+    // wall do, from piece to piece: the pieces of a row share the cursor's
+    // rotation), whose ends are built once for the first ray it changes.
     const float top = height, travel = length;
     const bool up = upward;
+    bool known = false, built = false;
+    float y = 0.0f, r = 0.0f, t1 = 0.0f, t2 = 0.0f;
+    Normal2D n;
+    DexelData::PieceEnds ends;
     cutEachPiece(dexel, pieces, count, [&](const RowPiece& piece) {
-        bool known = false, built = false;
-        float y = 0.0f, r = 0.0f, t1 = 0.0f, t2 = 0.0f;
-        Normal2D n;
-        DexelData::PieceEnds ends;
         return walkRow(dexel, piece.origin, originStep, piece.rays, piece.count, piece.start, step,
                        [&](const Vector3f& o) {
                            if (posOutside(o.x(), top) || posOutside(o.z(), travel)) return false;

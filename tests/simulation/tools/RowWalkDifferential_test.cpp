@@ -771,15 +771,19 @@ TEST(RowWalkDifferential, SweptAlongAxis) {
     }
 }
 
-// The swept cutter along the motion builds the ends of the travel once for
-// the rays, in any piece of the row, that share their start's z.
-TEST(RowWalkDifferential, SweptAlongMotion) {
+// The swept cutters across the axis build the ends of an interval once for
+// the rays, in any piece of the row, that share it: along the motion those
+// that share their start's z, across it those that share their y and the
+// profile's radius and normal.
+TEST(RowWalkDifferential, SweptAcrossAxis) {
     const NoseTools tools;
     std::uint32_t seed = 180;
     for (const NoseTools::Case& c : tools.cases()) {
         SCOPED_TRACE(testing::Message() << "narrowest " << c.narrowest);
-        modifier::ZCutter cutter(*c.profile, 10);
-        expectSweptRowsAsPlainRays(cutter, Vector3f::UnitZ(), kSweptMarks, seed);
+        modifier::ZCutter alongMotion(*c.profile, 10);
+        modifier::YCutter acrossMotion(*c.profile, 10);
+        expectSweptRowsAsPlainRays(alongMotion, Vector3f::UnitZ(), kSweptMarks, seed);
+        expectSweptRowsAsPlainRays(acrossMotion, Vector3f::UnitY(), kSweptMarks, seed + 1);
         if (::testing::Test::HasFailure()) return;
         seed += 10;
     }
