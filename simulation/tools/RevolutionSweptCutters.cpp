@@ -145,14 +145,28 @@ bool XCutter::cut(Dexel& dexel, const Vector3f& o) const {
     std::size_t n;
     float sigma;
     if (!stripCrossings(profileCrossings, o.y(), crossings.data(), n, sigma)) return false;
+    // The node normals of the crossings a and b, each worked out and turned
+    // into the piece frame only when the update writes it.
+    struct WallNormals {
+        const Eigen::Matrix3f& rotation;
+        const Solution &a, &b;
+        float sigma;
+        Vector3f entry() const { return turnToPiece(rotation, wallNormal(a, sigma)); }
+        Vector3f exit() const { return turnToPiece(rotation, wallNormal(b, sigma)); }
+    };
+    auto remove = [&](float t1, const Solution& a, float t2, const Solution& b) {
+        if (!(t2 > t1)) return false;
+        return dexel.data->update(t1, t2, WallNormals{dexel.rotation, a, b, sigma}, dexel);
+    };
+    const float ox = o.x();
     bool changed = false;
     for (std::size_t i = 0; i < n; i += 2) {
         if (upward) {
             const Solution &lo = c[i], &hi = c[i + 1];
-            changed |= subtractInterval(dexel, lo.z - o.x(), wallNormal(lo, sigma), hi.z - o.x(), wallNormal(hi, sigma));
+            changed |= remove(lo.z - ox, lo, hi.z - ox, hi);
         } else {
             const Solution &hi = c[n - 1 - i], &lo = c[n - 2 - i];
-            changed |= subtractInterval(dexel, o.x() - hi.z, wallNormal(hi, sigma), o.x() - lo.z, wallNormal(lo, sigma));
+            changed |= remove(ox - hi.z, hi, ox - lo.z, lo);
         }
     }
     return changed;

@@ -771,6 +771,63 @@ TEST(RowWalkDifferential, SweptAlongAxis) {
     }
 }
 
+// The swept cutter along the axis works out the normal of an end only when
+// the update writes it: each ray against the strip's crossings at |y|
+// subtracted pair by pair with both nodes built (rays within the narrowest
+// radius, cut from base to top, are left out).
+TEST(RowWalkDifferential, SweptAlongAxisAsBothNodes) {
+    const NoseTools tools;
+    Draw d(190);
+    for (const NoseTools::Case& c : tools.cases()) {
+        modifier::XCutter cutter(*c.profile, 10, 2, c.narrowest);
+        const modifier::ProfileCrossings crossings(*c.profile);
+        std::vector<modifier::Solution> found(crossings.capacity());
+        int cut = 0;
+        for (int round = 0; round < 6000; ++round) {
+            const float travel = d.uniform(0.0f, 3.0f);
+            const bool up = d.chance(50);
+            cutter.setLength(travel);
+            cutter.setDirection(up ? Vector3f::UnitX() : Vector3f(-Vector3f::UnitX()));
+            const Vector3f o(d.uniform(-5.0f, 12.0f), d.chance(80) ? d.uniform(-2.2f, 2.2f) : coordinate(d, kSweptMarks),
+                             d.uniform(-0.5f, 3.5f));
+            const float a = std::fabs(o.y());
+            if (c.narrowest > a) continue;
+            DexelData own, plain;
+            const std::vector<Interval> segments = layout(d);
+            simtest::fill(own, segments);
+            simtest::fill(plain, segments);
+            Dexel mine, theirs;
+            mine.color = theirs.color = 3;
+            mine.origin = theirs.origin = Vector3f(d.uniform(-2, 2), d.uniform(-2, 2), d.uniform(-2, 2));
+            mine.rotation = theirs.rotation =
+                Eigen::AngleAxisf(d.uniform(-3, 3), Vector3f(d.uniform(-1, 1), d.uniform(-1, 1), 1).normalized())
+                    .toRotationMatrix();
+            mine.direction = theirs.direction = Vector3f::UnitY();
+            mine.data = &own;
+            theirs.data = &plain;
+            const bool changed = cutter.cut(mine, o);
+            bool expected = false;
+            const std::size_t n = static_cast<std::size_t>(crossings.at(a, found.data()) - found.data());
+            if (!modifier::posOutside(o.z(), travel) && 2.0f > a && n != 0 && n % 2 == 0) {
+                const float sigma = o.y() > 0.0f ? 1.0f : -1.0f;
+                auto normal = [&](const modifier::Solution& s) { return Vector3f(-s.nz, -sigma * s.nr, 0.0f); };
+                for (std::size_t i = 0; i < n; i += 2) {
+                    const modifier::Solution &lo = found[up ? i : n - 2 - i], &hi = found[up ? i + 1 : n - 1 - i];
+                    expected |= up ? modifier::subtractInterval(theirs, lo.z - o.x(), normal(lo), hi.z - o.x(), normal(hi))
+                                   : modifier::subtractInterval(theirs, o.x() - hi.z, normal(hi), o.x() - lo.z, normal(lo));
+                }
+            }
+            SCOPED_TRACE(testing::Message() << "narrowest " << c.narrowest << " round " << round << " o "
+                                            << o.transpose() << " travel " << travel);
+            ASSERT_EQ(changed, expected);
+            rowtest::expectSameRay(own, plain);
+            if (::testing::Test::HasFailure()) return;
+            cut += changed;
+        }
+        EXPECT_GT(cut, 200);
+    }
+}
+
 // The swept cutters across the axis build the ends of an interval once for
 // the rays, in any piece of the row, that share it: along the motion those
 // that share their start's z, across it those that share their y and the
