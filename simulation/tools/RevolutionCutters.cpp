@@ -650,9 +650,9 @@ bool RevolutionSkewCutter::reachSettlesFor(DexelData& ray, const Vector3f& o, De
     //   entry that leaves every node at the exit (within W) or at a root:
     //   the band adds nothing beyond W but the close at the tool's end.
     // A sphere at the tool's tip (the lowest band, no stretch taken whole)
-    // that the line keeps off by more than m = zMargin + nodeGrowth (passBase
-    // + |o|) adds no node but the close at its entry, and leaves the ray
-    // outside:
+    // that the line keeps off by more than m = 2e-4 (passBase + |o|), R its
+    // radius (passBase > 1 + R), adds no node but the close at its entry,
+    // and leaves the ray outside:
     // - at each end of its band the line's point lies beyond the sphere by m,
     //   and the sphere's radius there is the end's radius (the arc's ends
     //   lie on it to within a float rounding of its centre and radius, and
@@ -660,9 +660,10 @@ bool RevolutionSkewCutter::reachSettlesFor(DexelData& ray, const Vector3f& o, De
     //   float squared distance from the axis, off by a few float roundings
     //   of the start's and the point's magnitudes and by the rounding of the
     //   height at the end's distance (under 1e-6 of them in all), exceeds
-    //   the end's squared radius by at least 2 R m + m^2 > 2e-3 R (passBase
-    //   + |o|) less those: outside at entry and exit, and no case inside at
-    //   either (minR2 is at most the end radii squared);
+    //   the end's squared radius by at least 2 R m + m^2 > 4e-4 R (passBase
+    //   + |o|) less those and less the centre's offset (under 4e-5 R (1 +
+    //   R)): outside at entry and exit, and no case inside at either (minR2
+    //   is at most the end radii squared);
     // - the sphere's quadratic, in double about the line's closest approach
     //   to the centre, has a discriminant of -uu (d^2 - R^2) to within a
     //   double rounding of the squared magnitudes: negative, no root. Both
@@ -690,13 +691,14 @@ bool RevolutionSkewCutter::reachSettlesFor(DexelData& ray, const Vector3f& o, De
     // node lies below the heights of the other bands.
     bool tipMissed = false;
     if (kTip) {
+        const double tipMargin = 2e-4 * size;
         const double wz = z - tipCentre, uzD = uz;
         const double s = -(x * lineDX + y * lineDY + wz * uzD) * invLineUU;
         const double px = x + s * lineDX, py = y + s * lineDY, pz = wz + s * uzD;
-        const double off = tipRadius + heightMargin;
+        const double off = tipRadius + tipMargin;
         tipMissed = px * px + py * py + pz * pz > off * off;
         if (tipMissed) {
-            const double clear = (tipClear - heightMargin - z) * (upward ? invAbsUz : -invAbsUz);
+            const double clear = (tipClear - tipMargin - z) * (upward ? invAbsUz : -invAbsUz);
             if (upward)
                 spanLow = std::max(spanLow, clear);
             else

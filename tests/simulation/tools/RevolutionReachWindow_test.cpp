@@ -230,7 +230,7 @@ TEST(RevolutionReachWindow, RaysPassingUnderABallTipAreSettledBesideIt) {
             // the sphere to a third of its radius beyond, on any side of it.
             Vector3d side = ud.unitOrthogonal();
             side = Eigen::AngleAxisd(6.283185307179586 * b.unit(), ud) * side;
-            const double d = tip * (i % 8 == 0 ? 1.0 + 2e-3 * (b.unit() - 0.5) : 0.85 + 0.5 * b.unit());
+            const double d = tip * (i % 4 == 0 ? 1.0 + 1e-2 * (b.unit() - 0.5) : 0.85 + 0.5 * b.unit());
             const double backs[] = {0.0, 3.0, 20.0, 200.0};
             const double back = backs[b.rng() % 4] * (b.rng() % 2 ? 1.0 : -1.0);
             const Vector3f o = (Vector3d(0, 0, tip) + d * side - back * ud).cast<float>();
