@@ -692,11 +692,13 @@ bool RevolutionSkewCutter::reachSettlesFor(DexelData& ray, const Vector3f& o, De
     bool tipMissed = false;
     if (kTip) {
         const double tipMargin = 2e-4 * size;
-        const double wz = z - tipCentre, uzD = uz;
-        const double s = -(x * lineDX + y * lineDY + wz * uzD) * invLineUU;
-        const double px = x + s * lineDX, py = y + s * lineDY, pz = wz + s * uzD;
+        // The squared distance from the centre less that along the line:
+        // its double rounding, about 1e-15 of the squared magnitudes, lies
+        // far below m^2.
+        const double wz = z - tipCentre;
+        const double along = x * lineDX + y * lineDY + wz * static_cast<double>(uz);
         const double off = tipRadius + tipMargin;
-        tipMissed = px * px + py * py + pz * pz > off * off;
+        tipMissed = x * x + y * y + wz * wz - along * along * invLineUU > off * off;
         if (tipMissed) {
             const double clear = (tipClear - tipMargin - z) * (upward ? invAbsUz : -invAbsUz);
             if (upward)
