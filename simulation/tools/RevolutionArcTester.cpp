@@ -308,6 +308,13 @@ bool RevolutionArcTester::cylinderTest(const Vector3f& o) const {
     return inCylinder(o, t1, uz, y0, y1) && inCylinder(o, t2, uz, y0, y1);
 }
 
+bool RevolutionArcTester::sphereAbout(double& centreHeight, double& radius) const {
+    // crossings() then solves the sphere of radius |ray| about (0, 0, cy).
+    centreHeight = cy;
+    radius = std::fabs(static_cast<double>(ray));
+    return sphere;
+}
+
 void RevolutionArcTester::crossingHeights(float& low, float& high) const {
     low = std::min(y0, cy - std::fabs(ray));
     high = std::max(y1, cy + std::fabs(ray));

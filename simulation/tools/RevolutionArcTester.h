@@ -75,6 +75,8 @@ public:
     // by a margin over the whole band: no crossing of the arc's surface can
     // then be accepted, and the band is settled without solving for them.
     bool keepsInside(const Eigen::Vector3f& o, float qEntry, float qExit) const;
+    void rootHeights(double& low, double& high) const override { acceptedHeights(low, high); }
+    bool sphereAbout(double& centreHeight, double& radius) const override;
 
 protected:
     void updateDirection() override;

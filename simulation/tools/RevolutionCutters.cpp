@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 
@@ -529,9 +530,22 @@ RevolutionSkewCutter::RevolutionSkewCutter(float height, float narrowestRadius2,
     for (std::size_t i = 1; i < testers.size(); ++i) bandsJoined = bandsJoined && joined[i];
     for (const auto& t : testers)
         wallInner2.push_back(t->isCylinder() ? 0.9 * static_cast<double>(t->innerRadius2()) : -1.0);
+    // reachSettles: the sphere at the tip and the lowest height of the
+    // other bands' roots, which lie within their ranges or beyond.
+    if (!testers.empty() && narrowest2 == 0.0f && testers.front()->sphereAbout(tipCentre, tipRadius)) {
+        tipClear = std::numeric_limits<double>::infinity();
+        for (std::size_t i = 1; i < testers.size(); ++i) {
+            double low = 0.0, high = 0.0;
+            testers[i]->rootHeights(low, high);
+            tipClear = std::min(tipClear, low);
+        }
+    } else {
+        tipRadius = -1.0;
+    }
 }
 
-bool RevolutionSkewCutter::reachSettles(DexelData& ray, const Vector3f& o, DexelData::SpanStart& span) const {
+template <bool kTip>
+bool RevolutionSkewCutter::reachSettlesFor(DexelData& ray, const Vector3f& o, DexelData::SpanStart& span) const {
     // Every node of the cut lies within the window W of the ray's distances
     // where its line keeps within nodeRadius (with a margin) of the axis, or
     // in the distance range of a band that meets W:
@@ -589,6 +603,33 @@ bool RevolutionSkewCutter::reachSettles(DexelData& ray, const Vector3f& o, Dexel
     //   lie at or before c says outside. In the two cases outside at the
     //   entry that leaves every node at the exit (within W) or at a root:
     //   the band adds nothing beyond W but the close at the tool's end.
+    // A sphere at the tool's tip (the lowest band, no stretch taken whole)
+    // that the line keeps off by more than m = 2e-4 (passBase + |o|), R its
+    // radius (passBase > 1 + R), adds no node but the close at its entry,
+    // and leaves the ray outside:
+    // - at each end of its band the line's point lies beyond the sphere by m,
+    //   and the sphere's radius there is the end's radius (the arc's ends
+    //   lie on it to within a float rounding of its centre and radius, and
+    //   of a centre within 2^-16 of the axis, solved as on it): the
+    //   float squared distance from the axis, off by a few float roundings
+    //   of the start's and the point's magnitudes and by the rounding of the
+    //   height at the end's distance (under 1e-6 of them in all), exceeds
+    //   the end's squared radius by at least 2 R m + m^2 > 4e-4 R (passBase
+    //   + |o|) less those and less the centre's offset (under 4e-5 R (1 +
+    //   R)): outside at entry and exit, and no case inside at either (minR2
+    //   is at most the end radii squared);
+    // - the sphere's quadratic, in double about the line's closest approach
+    //   to the centre, has a discriminant of -uu (d^2 - R^2) to within a
+    //   double rounding of the squared magnitudes: negative, no root. Both
+    //   the band's case outside at both ends and the shortcut for a band
+    //   beyond its largest radius then close the ray at the entry when it
+    //   was inside, and leave it outside.
+    // Its entry is the exit of the band above it (the walk down) or the
+    // tool's base (the walk up, the ray outside there): a node in that
+    // band's range. Every other node lies at or above the heights where the
+    // other bands accept roots or have their ranges (tipClear) to within the
+    // rounding of a node's height, far below m: the ray's stretch below
+    // tipClear - m holds none.
     if (!(lineMM > 0.0) || !bandsJoined || testers.empty()) return false;
     const double x = o.x(), y = o.y(), z = o.z();
     const double size = passBase + std::fabs(x) + std::fabs(y) + std::fabs(z);
@@ -597,9 +638,30 @@ bool RevolutionSkewCutter::reachSettles(DexelData& ray, const Vector3f& o, Dexel
     const double reach2 = r * r - across * across * invLineMM;
     const float margin = zMargin + 1e-5f * std::fabs(o.z());
     const float tA = (zLow - margin - o.z()) * invUz, tZ = (zHigh + margin - o.z()) * invUz;
-    const double spanLow = std::min(tA, tZ), spanHigh = std::max(tA, tZ);
+    double spanLow = std::min(tA, tZ), spanHigh = std::max(tA, tZ);
     if (!(reach2 > 0.0)) return false;
-    const double mt = (static_cast<double>(zMargin) + nodeGrowth * size) * invAbsUz;
+    const double heightMargin = static_cast<double>(zMargin) + nodeGrowth * size;
+    // A line that keeps off the sphere at the tool's tip (see above): no
+    // node lies below the heights of the other bands.
+    bool tipMissed = false;
+    if (kTip) {
+        const double tipMargin = 2e-4 * size;
+        // The squared distance from the centre less that along the line:
+        // its double rounding, about 1e-15 of the squared magnitudes, lies
+        // far below m^2.
+        const double wz = z - tipCentre;
+        const double along = x * lineDX + y * lineDY + wz * static_cast<double>(uz);
+        const double off = tipRadius + tipMargin;
+        tipMissed = x * x + y * y + wz * wz - along * along * invLineUU > off * off;
+        if (tipMissed) {
+            const double clear = (tipClear - tipMargin - z) * (upward ? invAbsUz : -invAbsUz);
+            if (upward)
+                spanLow = std::max(spanLow, clear);
+            else
+                spanHigh = std::min(spanHigh, clear);
+        }
+    }
+    const double mt = heightMargin * invAbsUz;
     const double t0 = -(x * lineDX + y * lineDY) * invLineMM, w = std::sqrt(reach2 * invLineMM) + mt;
     const double wLow = t0 - w, wHigh = t0 + w;
     const double lineDistance2 = across * across * invLineMM;
@@ -613,7 +675,7 @@ bool RevolutionSkewCutter::reachSettles(DexelData& ray, const Vector3f& o, Dexel
         double b = t.distanceAt(o, t.endHeight());
         previousEnd = b;
         if (a > b) std::swap(a, b);
-        if (a > wHigh || b < wLow) continue;
+        if (a > wHigh || b < wLow || (kTip && i == 0 && tipMissed)) continue;
         // A cylinder band entered beyond W (see above).
         const bool wallBeyond = a < wLow && wallInner2[i] >= 0.0;
         if (wallBeyond && b > wHigh) continue;
@@ -636,6 +698,9 @@ bool RevolutionSkewCutter::reachSettles(DexelData& ray, const Vector3f& o, Dexel
     return low > high || !ray.wouldChange(static_cast<float>(low), static_cast<float>(high), span, at);
 }
 
+template bool RevolutionSkewCutter::reachSettlesFor<true>(DexelData&, const Vector3f&, DexelData::SpanStart&) const;
+template bool RevolutionSkewCutter::reachSettlesFor<false>(DexelData&, const Vector3f&, DexelData::SpanStart&) const;
+
 void RevolutionSkewCutter::setDirection(const Vector3f& u) {
     ux = u.x();
     uy = u.y();
@@ -648,6 +713,7 @@ void RevolutionSkewCutter::setDirection(const Vector3f& u) {
     lineMM = lineDX * lineDX + lineDY * lineDY;
     invLineMM = 1.0 / lineMM;
     invAbsUz = 1.0 / std::fabs(static_cast<double>(uz));
+    invLineUU = 1.0 / (lineMM + static_cast<double>(uz) * uz);
 }
 
 bool RevolutionSkewCutter::spanChanges(DexelData& ray, const Vector3f& o, DexelData::SpanStart& start) const {
@@ -753,17 +819,25 @@ void RevolutionSkewCutter::cutPieces(Dexel& dexel, const Vector3f& step, const V
             along += step;
         }
     }
-    span = rowSpans.data();
-    for (std::size_t p = 0; p < count; ++p) {
-        DexelData* rays = pieces[p].rays;
-        pieces[p].result = walkRow(dexel, pieces[p].origin, originStep, rays, pieces[p].count, pieces[p].start, step,
-                                   [&](const Vector3f& o) {
-                                       RaySpan& s = span[dexel.data - rays];
-                                       return s.changes && !reachSettles(*dexel.data, o, s.start) &&
-                                              cutSpan(dexel, o, s.start);
-                                   });
-        span += pieces[p].count;
-    }
+    // The walk for a tool with a sphere at its tip or without, chosen once.
+    auto walk = [&](auto tip) {
+        span = rowSpans.data();
+        for (std::size_t p = 0; p < count; ++p) {
+            DexelData* rays = pieces[p].rays;
+            pieces[p].result =
+                walkRow(dexel, pieces[p].origin, originStep, rays, pieces[p].count, pieces[p].start, step,
+                        [&](const Vector3f& o) {
+                            RaySpan& s = span[dexel.data - rays];
+                            return s.changes && !reachSettlesFor<decltype(tip)::value>(*dexel.data, o, s.start) &&
+                                   cutSpan(dexel, o, s.start);
+                        });
+            span += pieces[p].count;
+        }
+    };
+    if (tipRadius >= 0.0)
+        walk(std::true_type{});
+    else
+        walk(std::false_type{});
 }
 
 bool RevolutionSkewCutter::cutSpan(Dexel& dexel, const Vector3f& o, DexelData::SpanStart& start) const {

@@ -159,7 +159,12 @@ private:
     // its end), several lists at a time; changes nothing.
     void readLists(const RowPiece* pieces, std::size_t count) const;
     // As reachSettles, for a ray whose span changes it, from the span's place.
-    bool reachSettles(DexelData& ray, const Eigen::Vector3f& o, DexelData::SpanStart& span) const;
+    bool reachSettles(DexelData& ray, const Eigen::Vector3f& o, DexelData::SpanStart& span) const {
+        return tipRadius >= 0.0 ? reachSettlesFor<true>(ray, o, span) : reachSettlesFor<false>(ray, o, span);
+    }
+    // The same, for a tool with a sphere at its tip (tipRadius set) or without.
+    template <bool kTip>
+    bool reachSettlesFor(DexelData& ray, const Eigen::Vector3f& o, DexelData::SpanStart& span) const;
     // The cut of a ray whose span changes it, from the span's place.
     bool cutSpan(Dexel& dexel, const Eigen::Vector3f& o, DexelData::SpanStart& start) const;
 
@@ -183,12 +188,17 @@ private:
     // reachSettles: every node lies within nodeRadius plus nodeGrowth times
     // (passBase plus the start's magnitude) of the axis; bandsJoined: every
     // band starts where the one below it ends.
-    double nodeRadius = 0.0, nodeGrowth = 0.0, invLineMM = 0.0, invAbsUz = 1.0;
+    double nodeRadius = 0.0, nodeGrowth = 0.0, invLineMM = 0.0, invAbsUz = 1.0, invLineUU = 1.0;
     bool bandsJoined = true;
     // Per band: for a cylinder, 0.9 times its smallest radius squared, the
     // largest squared distance of a line from the axis that reachSettles
     // takes for one crossing it (see there); -1 for any other band.
     std::vector<double> wallInner2;
+    // When the lowest band is a sphere's (and no stretch of the ray is taken
+    // whole): the sphere's centre height and radius, and the lowest height
+    // at which a root of another band is accepted; tipRadius is -1 for any
+    // other tool.
+    double tipCentre = 0.0, tipRadius = -1.0, tipClear = 0.0;
     // The nodes of the ray being cut: working storage kept between rays so
     // that a ray allocates nothing.
     mutable std::vector<DexelNode> nodes;

@@ -101,6 +101,16 @@ public:
     // Whether the element is solved as a cylinder about the axis, of a
     // radius within passRadius().
     virtual bool isCylinder() const { return false; }
+    // The heights beyond which the tester accepts no root, whatever the ray
+    // (as the float height of the root's point): its band, or wider.
+    virtual void rootHeights(double& low, double& high) const {
+        low = y0;
+        high = y1;
+    }
+    // Whether the element's surface is a sphere about a point of the axis,
+    // solved as one: its centre's height and its radius. A line that keeps
+    // off that sphere gives the band no root.
+    virtual bool sphereAbout(double& /*centreHeight*/, double& /*radius*/) const { return false; }
 
     // The emission rule: the plane node that makes the ray's state at the
     // band's entry agree with inAtEntry, a surface node per root in the

@@ -42,6 +42,13 @@ void profileOf(int shape, std::mt19937& rng, J2DProfileList& p) {
 struct Bench {
     Bench(int shape, std::mt19937& rng) : rng(rng) {
         profileOf(shape, rng, profile);
+        setUp();
+    }
+    Bench(const J2DProfileList& shape, std::mt19937& rng) : rng(rng) {
+        profile.appendClones(shape);
+        setUp();
+    }
+    void setUp() {
         cutter = revtest::skewCutter(profile);
         for (const auto* e : profile) reach = std::max(reach, static_cast<double>(e->getXMax()));
         top = revtest::profileHeight(profile);
@@ -64,6 +71,26 @@ struct Bench {
         back = backs[rng() % N] * (rng() % 2 ? 1.0 : -1.0);
         o = (closest - back * ud).cast<float>();
         return true;
+    }
+    // Four short stretches of material one after the other from about
+    // `from`: each up to gap times `length` past the last (the first up to
+    // lead times it before `from`), up to width times it long.
+    std::vector<simtest::Interval> stretches(double from, double length, double lead, double gap, double width) {
+        std::vector<simtest::Interval> material;
+        float at = static_cast<float>(from - lead * length * unit());
+        for (int k = 0; k < 4; ++k) {
+            const float lo = at + static_cast<float>(gap * length * unit()) + 1e-3f;
+            const float hi = lo + static_cast<float>(width * length * unit()) + 1e-3f;
+            material.emplace_back(lo, hi);
+            at = hi;
+        }
+        return material;
+    }
+    // Whether any of the material lies between distances t1 and t2 (either order).
+    static bool meets(const std::vector<simtest::Interval>& material, double t1, double t2) {
+        for (const simtest::Interval& m : material)
+            if (m.second > std::min(t1, t2) && m.first < std::max(t1, t2)) return true;
+        return false;
     }
     // Whether reachSettles settles the ray holding `material`; if so, the
     // walk through every band must leave it exactly as it is.
@@ -156,27 +183,80 @@ TEST(RevolutionReachWindow, RaysPassingAWallAreSettledBesideIt) {
             // The ray's stretch from below the tool's base to above its top.
             const double tBase = (-1.0 - o.z()) / u.z(), tTop = (b.top + 1.0 - o.z()) / u.z();
             const double from = std::min(tBase, tTop), length = std::fabs(tTop - tBase);
-            std::vector<simtest::Interval> material;
-            float at = static_cast<float>(from - 0.1 * length * b.unit());
-            for (int k = 0; k < 4; ++k) {
-                const float lo = at + static_cast<float>(0.3 * length * b.unit()) + 1e-3f;
-                const float hi = lo + static_cast<float>(0.05 * length * b.unit()) + 1e-3f;
-                material.emplace_back(lo, hi);
-                at = hi;
-            }
+            const std::vector<simtest::Interval> material = b.stretches(from, length, 0.1, 0.3, 0.05);
             if (!b.settledUnchanged(o, u, material)) continue;
             ++settled;
-            const double toolLow = -o.z() / u.z(), toolHigh = (b.top - o.z()) / u.z();
-            for (const simtest::Interval& m : material)
-                if (m.second > std::min(toolLow, toolHigh) && m.first < std::max(toolLow, toolHigh)) {
-                    ++settledWithMaterialAlongTheTool;
-                    break;
-                }
+            if (Bench::meets(material, -o.z() / u.z(), (b.top - o.z()) / u.z())) ++settledWithMaterialAlongTheTool;
         }
     }
     // Over twice as many as the bands' whole ranges would settle.
     EXPECT_GT(settled, 80000);
     EXPECT_GT(settledWithMaterialAlongTheTool, 80000);
+}
+
+// Rays whose lines pass under a ball tip, close beside its sphere, cross
+// the tip's band within the tool's reach of the axis: material there, below
+// the tool's other bands, is no reason to solve the bands when the line
+// keeps off the sphere. Rays up and down the axis, started near and far,
+// pass the sphere at distances from on it to well beyond, with material
+// packed about the tool's heights; every ray settled must be one the walk
+// leaves as it was.
+TEST(RevolutionReachWindow, RaysPassingUnderABallTipAreSettledBesideIt) {
+    std::mt19937 rng(22);
+    long settled = 0, settledWithMaterialUnderTheTip = 0;
+    for (int shape = 0; shape < 6 && !HasFailure(); ++shape) {
+        J2DProfileList profile;
+        float tip = 3.0f;
+        if (shape == 0) {
+            revtest::ballNose(profile, 3.0f, 18.0f);
+        } else if (shape == 1) {  // a small tip under a widening shank
+            tip = 1.0f;
+            revtest::addArc(profile, {0, 0}, {1, 1}, 1);
+            revtest::addLines(profile, {{1, 1}, {2.5f, 6}, {0, 6}});
+        } else if (shape == 2) {
+            tip = 1.5f;
+            revtest::ball(profile, tip);
+        } else {
+            tip = 0.5f + 2.5f * std::uniform_real_distribution<float>(0.0f, 1.0f)(rng);
+            revtest::ballNose(profile, tip, tip * (1.5f + 4.0f * static_cast<float>(shape - 3)));
+        }
+        Bench b(profile, rng);
+        for (int i = 0; i < 60000 && !HasFailure(); ++i) {
+            // Directions within 85 degrees of the axis, up or down it.
+            const double theta = 1.48 * b.unit() + (b.rng() % 2 ? 0.0 : 3.141592653589793 - 1.48);
+            const Vector3d ud = Bench::direction(theta, 6.283185307179586 * b.unit());
+            const Vector3f u = ud.cast<float>().normalized();
+            // The line's closest approach to the sphere's centre, from within
+            // the sphere to a third of its radius beyond, on any side of it.
+            Vector3d side = ud.unitOrthogonal();
+            side = Eigen::AngleAxisd(6.283185307179586 * b.unit(), ud) * side;
+            const double d = tip * (i % 4 == 0 ? 1.0 + 1e-2 * (b.unit() - 0.5) : 0.85 + 0.5 * b.unit());
+            const double backs[] = {0.0, 3.0, 20.0, 200.0};
+            const double back = backs[b.rng() % 4] * (b.rng() % 2 ? 1.0 : -1.0);
+            const Vector3f o = (Vector3d(0, 0, tip) + d * side - back * ud).cast<float>();
+            b.cutter->setDirection(u);
+            // Material about the tool's heights on the ray, from below its
+            // tip; or a sliver of it where the ray passes the top of the
+            // tip's band.
+            const double tBase = (-1.0 - o.z()) / u.z(), tTop = (b.top + 1.0 - o.z()) / u.z();
+            const double from = std::min(tBase, tTop), length = std::fabs(tTop - tBase);
+            std::vector<simtest::Interval> material;
+            if (i % 2 == 0) {
+                const float lo = static_cast<float>((tip + 0.6 * (b.unit() - 0.5) - o.z()) / u.z());
+                material.emplace_back(lo, lo + static_cast<float>(0.05 * b.unit()) + 1e-3f);
+            } else {
+                material = b.stretches(from, length, 0.05, 0.15, 0.1);
+            }
+            if (!b.settledUnchanged(o, u, material)) continue;
+            ++settled;
+            // Material where the line crosses the tip's band.
+            if (Bench::meets(material, -o.z() / u.z(), (tip - o.z()) / u.z())) ++settledWithMaterialUnderTheTip;
+        }
+    }
+    // Far more than without the sphere, which settles under 106000 and
+    // 38000.
+    EXPECT_GT(settled, 118000);
+    EXPECT_GT(settledWithMaterialUnderTheTip, 50000);
 }
 
 }  // namespace
