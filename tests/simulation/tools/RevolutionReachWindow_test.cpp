@@ -58,6 +58,19 @@ struct Bench {
     static Vector3d direction(double theta, double phi) {
         return {std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta)};
     }
+    // A direction within `tilt` radians of the axis, up or down it, at any
+    // azimuth.
+    Vector3d steepDirection(double tilt) {
+        const double theta = tilt * unit() + (rng() % 2 ? 0.0 : 3.141592653589793 - tilt);
+        return direction(theta, 6.283185307179586 * unit());
+    }
+    // The stretch of the ray from o along u between just below the tool's
+    // base and just above its top: where it starts, and its length.
+    void toolStretch(const Vector3f& o, const Vector3f& u, double& from, double& length) const {
+        const double tBase = (-1.0 - o.z()) / u.z(), tTop = (top + 1.0 - o.z()) / u.z();
+        from = std::min(tBase, tTop);
+        length = std::fabs(tTop - tBase);
+    }
     // The start of a ray along ud whose line comes closest to the axis at
     // distance d and at a height from below the tool to above it, `back`
     // (one of `backs`, either sign) before that point; false for a line
@@ -171,8 +184,7 @@ TEST(RevolutionReachWindow, RaysPassingAWallAreSettledBesideIt) {
         Bench b(shape, rng);
         for (int i = 0; i < 100000 && !HasFailure(); ++i) {
             // Directions within 80 degrees of the axis, up or down it.
-            const double theta = 1.4 * b.unit() + (b.rng() % 2 ? 0.0 : 3.141592653589793 - 1.4);
-            const Vector3d ud = Bench::direction(theta, 6.283185307179586 * b.unit());
+            const Vector3d ud = b.steepDirection(1.4);
             const Vector3f u = ud.cast<float>().normalized();
             const double d = b.reach * 1.1 * b.unit();
             const double backs[] = {0.0, 3.0, 20.0, 200.0};
@@ -181,8 +193,8 @@ TEST(RevolutionReachWindow, RaysPassingAWallAreSettledBesideIt) {
             if (!b.start(ud, d, backs, o, back)) continue;
             b.cutter->setDirection(u);
             // The ray's stretch from below the tool's base to above its top.
-            const double tBase = (-1.0 - o.z()) / u.z(), tTop = (b.top + 1.0 - o.z()) / u.z();
-            const double from = std::min(tBase, tTop), length = std::fabs(tTop - tBase);
+            double from = 0.0, length = 0.0;
+            b.toolStretch(o, u, from, length);
             const std::vector<simtest::Interval> material = b.stretches(from, length, 0.1, 0.3, 0.05);
             if (!b.settledUnchanged(o, u, material)) continue;
             ++settled;
@@ -223,8 +235,7 @@ TEST(RevolutionReachWindow, RaysPassingUnderABallTipAreSettledBesideIt) {
         Bench b(profile, rng);
         for (int i = 0; i < 60000 && !HasFailure(); ++i) {
             // Directions within 85 degrees of the axis, up or down it.
-            const double theta = 1.48 * b.unit() + (b.rng() % 2 ? 0.0 : 3.141592653589793 - 1.48);
-            const Vector3d ud = Bench::direction(theta, 6.283185307179586 * b.unit());
+            const Vector3d ud = b.steepDirection(1.48);
             const Vector3f u = ud.cast<float>().normalized();
             // The line's closest approach to the sphere's centre, from within
             // the sphere to a third of its radius beyond, on any side of it.
@@ -238,8 +249,8 @@ TEST(RevolutionReachWindow, RaysPassingUnderABallTipAreSettledBesideIt) {
             // Material about the tool's heights on the ray, from below its
             // tip; or a sliver of it where the ray passes the top of the
             // tip's band.
-            const double tBase = (-1.0 - o.z()) / u.z(), tTop = (b.top + 1.0 - o.z()) / u.z();
-            const double from = std::min(tBase, tTop), length = std::fabs(tTop - tBase);
+            double from = 0.0, length = 0.0;
+            b.toolStretch(o, u, from, length);
             std::vector<simtest::Interval> material;
             if (i % 2 == 0) {
                 const float lo = static_cast<float>((tip + 0.6 * (b.unit() - 0.5) - o.z()) / u.z());
