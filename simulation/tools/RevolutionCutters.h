@@ -4,9 +4,7 @@
 // testers band by band). The solid spans heights 0 to H, its base on z = 0;
 // at each height it is the full disc out to the profile's radius there.
 
-#include <array>
 #include <cmath>
-#include <limits>
 #include <memory>
 #include <vector>
 
