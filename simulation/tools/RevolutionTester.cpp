@@ -122,7 +122,7 @@ int RevolutionLinearTester::profileTest(const Vector3f& o, CEquationSolution<2, 
         addSol(o, roots, static_cast<float>(shift + std::max(t1, t2)), count);
     };
     clear = false;
-    if (std::fabs(k) < geom::EPS16) {  // a cylinder of radius r0
+    if (RevolutionLinearTester::isCylinder()) {  // a cylinder of radius r0
         if (m == 0.0f) {  // along the axis: at one distance from it throughout
             clear = true;
             return 0;
@@ -159,12 +159,10 @@ int RevolutionLinearTester::profileTest(const Vector3f& o, CEquationSolution<2, 
 
 double RevolutionLinearTester::passRadius() const {
     const double reach = RevolutionTester::passRadius();
-    return std::fabs(k) < geom::EPS16 ? std::max(reach, std::fabs(static_cast<double>(r0))) : reach;
+    return RevolutionLinearTester::isCylinder() ? std::max(reach, std::fabs(static_cast<double>(r0))) : reach;
 }
 
-double RevolutionLinearTester::passSlope() const { return std::fabs(k) < geom::EPS16 ? 0.0 : std::fabs(k); }
-
-bool RevolutionLinearTester::isCylinder() const { return std::fabs(k) < geom::EPS16; }
+double RevolutionLinearTester::passSlope() const { return RevolutionLinearTester::isCylinder() ? 0.0 : std::fabs(k); }
 
 bool RevolutionLinearTester::preCheck(std::vector<DexelNode>&, const Vector3f&, float, float, float, float, float,
                                       ray_state&) const {

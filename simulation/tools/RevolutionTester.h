@@ -19,6 +19,7 @@
 
 #include "geometry/J2DLine.h"
 #include "geometry/JA2DProfile.h"
+#include "geometry/Numeric.h"
 #include "simulation/DexelData.h"
 #include "simulation/EquationSolver.h"
 
@@ -219,7 +220,9 @@ public:
     // beyond the band lie beyond it by the radial distance over the slope.
     double passRadius() const override;
     double passSlope() const override;
-    bool isCylinder() const override;
+    // An element whose slope k lies within 2^-16 of 0, solved as the
+    // cylinder of radius r0.
+    bool isCylinder() const override { return std::fabs(k) < geom::EPS16; }
 
 protected:
     void updateDirection() override;
